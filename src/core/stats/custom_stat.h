@@ -1,0 +1,158 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "model/records.h"
+#include "stats/stat_types.h"
+
+namespace tessara {
+
+class TStatList;
+class TCustomStat;
+
+// The class level of a statistic: everything that is asked without an
+// instance, and the factory of instances.
+struct TStatClass {
+    const char* ClassName;
+    const char* CodeFormat;     // "NUMS", "SUM%d"
+    const char* CaptionFormat;  // "Число в %0:d позиции тиража"
+    const char* HelpCodeFormat;  // nullptr: the code format
+    int Group;
+    TStatFeatures Features;
+    bool HasGraph = false;
+    bool HasParams = false;
+    bool HasNumericValues = true;
+    bool Listed = true;
+    bool Available = true;
+    // Parameter range of a class with parameters; may follow the configuration.
+    std::pair<int, int> (*ParamRangeFn)(const TStatList&) = nullptr;
+    // A caption that needs more than the parameter.
+    std::string (*CaptionForFn)(int param) = nullptr;
+    std::unique_ptr<TCustomStat> (*Create)(const TStatClass&, const TStatList&, int param) = nullptr;
+
+    TStatFeatures AllFeatures() const {
+        return HasGraph ? static_cast<TStatFeatures>(Features | sfGraph) : Features;
+    }
+    bool HasNorm() const { return (Features & sfNorm) != 0; }
+    std::pair<int, int> ParamRange(const TStatList& list) const {
+        return ParamRangeFn ? ParamRangeFn(list) : std::pair<int, int>{0, 0};
+    }
+    std::string CodeFor(int param) const;
+    std::string CaptionFor(int param) const;
+    std::string HelpCodeFor(int param) const;
+    // Page of the help file for the method; empty without a help file.
+    std::string HelpTopicFor(int param, const std::string& helpFile) const;
+};
+
+template <class T>
+std::unique_ptr<TCustomStat> MakeStat(const TStatClass& c, const TStatList& l, int param) {
+    return std::make_unique<T>(c, l, param);
+}
+
+// An instance computes values for one computation and is freed after it.
+class TCustomStat {
+public:
+    TCustomStat(const TStatClass& cls, const TStatList& list, int param);
+    virtual ~TCustomStat() = default;
+    TCustomStat(const TCustomStat&) = delete;
+    TCustomStat& operator=(const TCustomStat&) = delete;
+
+    const TStatClass& Class() const { return cls_; }
+    std::string Caption() const { return cls_.CaptionFor(Param); }
+
+    virtual std::string ValueToText(const TStatDraw& row) const = 0;
+    virtual int32_t TextToValue(const std::string& text) const;
+    int32_t ParseValue(const std::string& text) const;
+
+    virtual void FillAllValues(int lastSampleIndex, TStatDrawArray& rows);
+    virtual void LoadDraws(int drawIndex, int refIndex, bool sorted);
+    virtual void AddCombValues(const TCombination& comb, TStatDrawArray& rows);
+    virtual void AddDrawValues(int drawIndex, int lastSampleIndex, bool sorted,
+                               TStatDrawArray& rows, TStatScratch& scratch,
+                               TLastValueArray& lastValues);
+    // Number of the first draw from firstDrawIndex on that carries the row's
+    // value; -1 when none does.
+    int32_t FindNextOccurrence(const TStatDraw& row, int firstDrawIndex, bool sorted,
+                               int lastSampleIndex);
+    // Whether the combination carries one of the selected values. Runs once
+    // per combination of the working list: no allocation inside.
+    virtual bool CombMatches(const TCombination& comb, const TStatDrawArray& selected,
+                             int refIndex, bool sorted, bool exclude) = 0;
+
+    // Graph values (classes with a graph).
+    virtual int32_t GraphValue(const TCombination& comb, int drawIndex, bool sorted,
+                               int lastSampleIndex);
+    int32_t DrawGraphValue(int drawIndex, int lastSampleIndex, bool sorted);
+
+    // A copy of the archive draw, numbers sorted when asked; zeros outside
+    // the archive.
+    TDrawRecord GetDraw(int index, bool sorted) const;
+
+    int32_t Param;
+    const TDrawsArray& Archive;
+    TDrawRecord Draw;
+    TDrawRecord RefDraw;
+    TStatDraw WorkRow;
+
+protected:
+    // The values of six numbers (a combination or Draw): merges one row per
+    // value, in order. Used by the default AddCombValues and AddDrawValues.
+    virtual void AddValues(const uint8_t* numbers, TStatDrawArray& rows, bool track);
+    // The values of the loaded archive draw; by default those of its numbers.
+    virtual void AddDrawRowValues(int drawIndex, int lastSampleIndex, bool sorted,
+                                  TStatDrawArray& rows);
+    void ClearWorkRow() { std::memset(&WorkRow, 0, sizeof WorkRow); }
+    void Emit(TStatDrawArray& rows, const StatKey& key, bool track) {
+        WorkRow.Key = key;
+        AddStatDraw(rows, WorkRow, track);
+    }
+    // Adds a pre-filled value with count 0.
+    void AddEmpty(TStatDrawArray& rows, const StatKey& key) {
+        ClearWorkRow();
+        Emit(rows, key, false);
+    }
+    const TStatList& list_;
+
+private:
+    const TStatClass& cls_;
+};
+
+// Values shown as key word 1 in decimal.
+class TCustomGraphStat : public TCustomStat {
+public:
+    using TCustomStat::TCustomStat;
+    std::string ValueToText(const TStatDraw& row) const override;
+};
+class TCustomValuesStat : public TCustomStat {
+public:
+    using TCustomStat::TCustomStat;
+    std::string ValueToText(const TStatDraw& row) const override;
+};
+class TCustomNumbersStat : public TCustomStat {
+public:
+    using TCustomStat::TCustomStat;
+    std::string ValueToText(const TStatDraw& row) const override;
+};
+
+// k numbers with a property against 6 - k without: "4:2".
+class TCustomRatioStat : public TCustomGraphStat {
+public:
+    using TCustomGraphStat::TCustomGraphStat;
+    std::string ValueToText(const TStatDraw& row) const override;
+    int32_t TextToValue(const std::string& text) const override;
+};
+
+// One bit per position, position 1 the most significant of six.
+class TCustomMaskStat : public TCustomStat {
+public:
+    using TCustomStat::TCustomStat;
+    virtual const char* ZeroMark() const = 0;
+    virtual const char* OneMark() const = 0;
+    std::string ValueToText(const TStatDraw& row) const override;
+    int32_t TextToValue(const std::string& text) const override;
+    void FillAllValues(int lastSampleIndex, TStatDrawArray& rows) override;
+};
+
+}  // namespace tessara
