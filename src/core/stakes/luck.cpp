@@ -356,6 +356,24 @@ std::vector<TLuckResult> TLuckTest::JudgeAll(const std::vector<TLuckRow>& rows,
     return results;
 }
 
+std::vector<TLuckBin> LuckHistogram(const TLuckResult& r, int bins) {
+    std::vector<TLuckBin> out;
+    if (r.Simulated.empty() || bins < 1) return out;
+    const double lo = static_cast<double>(r.Simulated.front()) / MoneyScale;
+    const double hi = static_cast<double>(r.Simulated.back()) / MoneyScale;
+    // A profit that never varies is one bin.
+    if (hi <= lo) return {{lo, 100.0}};
+    const double width = (hi - lo) / bins;
+    out.resize(static_cast<size_t>(bins));
+    for (int i = 0; i < bins; ++i) out[static_cast<size_t>(i)].Profit = lo + width * (i + 0.5);
+    const double share = 100.0 / static_cast<double>(r.Simulated.size());
+    for (TMoney v : r.Simulated) {
+        const int bin = std::min(bins - 1, static_cast<int>((static_cast<double>(v) / MoneyScale - lo) / width));
+        out[static_cast<size_t>(bin)].Share += share;
+    }
+    return out;
+}
+
 std::vector<double> HolmAdjust(const std::vector<double>& p) {
     const size_t m = p.size();
     std::vector<size_t> order(m);

@@ -121,6 +121,14 @@ class TLuckTest {
     const std::atomic<bool>* cancel_ = nullptr;
 };
 
+// The simulated profits of a result in bins of equal width: the middle of
+// each bin (money units) and the share of simulations in it (%). Empty when
+// the simulations were not kept.
+struct TLuckBin {
+    double Profit = 0, Share = 0;
+};
+std::vector<TLuckBin> LuckHistogram(const TLuckResult& r, int bins);
+
 // Holm's step-down adjustment: each p times the number of hypotheses not yet
 // rejected, kept monotone and capped at 1; same order as given.
 std::vector<double> HolmAdjust(const std::vector<double>& p);
