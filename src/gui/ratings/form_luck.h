@@ -29,6 +29,7 @@ class TFormLuck : public QDialog {
     // Done when every row is judged (tests wait for it).
     bool Finished() const { return finished_; }
     const std::vector<tessara::TLuckResult>& Results() const { return results_; }
+    QChart* Chart() const { return chart_; }
 
   signals:
     void RowDone(int done);
