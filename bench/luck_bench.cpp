@@ -13,7 +13,10 @@ using namespace tessara;
 TConfigData Prizes() {
     TConfigData c;
     c.Cost = 5 * MoneyScale;
-    c.Profits = {{3, 25 * MoneyScale}, {4, 250 * MoneyScale}, {5, 5000 * MoneyScale}, {6, 1000000 * MoneyScale}};
+    c.Profits = {{3, 25 * MoneyScale},
+                 {4, 250 * MoneyScale},
+                 {5, 5000 * MoneyScale},
+                 {6, 1000000 * MoneyScale}};
     return c;
 }
 
@@ -39,7 +42,11 @@ void BM_LuckJudgeRow(benchmark::State& state) {
     test.SetSimulations(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(test.Judge(row).P);
 }
-BENCHMARK(BM_LuckJudgeRow)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_LuckJudgeRow)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_LuckExactMoments(benchmark::State& state) {
     const TLuckRow row = Row();

@@ -135,6 +135,35 @@ TEST(Luck, TheSeedRepeatsARun) {
     EXPECT_EQ(a.Draws, 20);
 }
 
+// The chart's bars: one per profit when there are few, else equal bins whose
+// last one holds the rare big wins; all simulations are in some bar.
+TEST(Luck, HistogramOfTheSimulatedProfits) {
+    TLuckTest test(PrizeConfig());
+    test.SetSimulations(5000);
+    test.SetKeepSimulated(true);
+    std::vector<TLuckStake> many;
+    for (int i = 0; i < 60; ++i)
+        many.push_back(MakeStake(1 + i % 30, {1 + i % 36, 38, 39, 40, 41, 42}, 0));
+    for (const auto& stakes :
+         {std::vector<TLuckStake>{MakeStake(5, {1, 2, 3, 4, 5, 6}, 2)}, many}) {
+        const TLuckResult r = test.Judge({"r", stakes, 0});
+        const auto bars = LuckHistogram(r, 40);
+        ASSERT_FALSE(bars.empty());
+        double total = 0;
+        for (const TLuckBin& b : bars) {
+            EXPECT_LT(b.Left, b.Right);
+            total += b.Share;
+        }
+        EXPECT_NEAR(total, 100, 1e-9);
+        if (stakes.size() == 1) {
+            EXPECT_LE(bars.size(), 6u);  // -5, -4, 20, 245, 4995, 999995
+            EXPECT_NEAR((bars[0].Left + bars[0].Right) / 2, -5, 1e-9);
+        } else {
+            EXPECT_EQ(bars.size(), 40u);
+        }
+    }
+}
+
 TEST(Luck, HolmAdjustment) {
     const struct {
         std::vector<double> p, adjusted;

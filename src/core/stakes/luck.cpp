@@ -359,16 +359,36 @@ std::vector<TLuckResult> TLuckTest::JudgeAll(const std::vector<TLuckRow>& rows,
 std::vector<TLuckBin> LuckHistogram(const TLuckResult& r, int bins) {
     std::vector<TLuckBin> out;
     if (r.Simulated.empty() || bins < 1) return out;
-    const double lo = static_cast<double>(r.Simulated.front()) / MoneyScale;
-    const double hi = static_cast<double>(r.Simulated.back()) / MoneyScale;
-    // A profit that never varies is one bin.
-    if (hi <= lo) return {{lo, 100.0}};
+    const auto& v = r.Simulated;  // ascending
+    const double share = 100.0 / static_cast<double>(v.size());
+    const auto money = [](TMoney m) { return static_cast<double>(m) / MoneyScale; };
+    const TMoney cut = std::max(r.Observed, v[(v.size() - 1) * 99 / 100]);
+    std::vector<std::pair<TMoney, size_t>> distinct;
+    for (TMoney x : v) {
+        if (!distinct.empty() && distinct.back().first == x)
+            ++distinct.back().second;
+        else
+            distinct.push_back({x, 1});
+        if (distinct.size() > static_cast<size_t>(bins)) break;
+    }
+    const double lo = money(v.front());
+    if (distinct.size() <= static_cast<size_t>(bins)) {
+        const double span = std::max(money(v.back()) - lo, 1.0);
+        const double half = span / (4.0 * bins);
+        for (const auto& [x, n] : distinct)
+            out.push_back({money(x) - half, money(x) + half, share * static_cast<double>(n)});
+        return out;
+    }
+    const double hi = money(cut);
+    if (hi <= lo) return {{lo, lo, 100.0}};
     const double width = (hi - lo) / bins;
     out.resize(static_cast<size_t>(bins));
-    for (int i = 0; i < bins; ++i) out[static_cast<size_t>(i)].Profit = lo + width * (i + 0.5);
-    const double share = 100.0 / static_cast<double>(r.Simulated.size());
-    for (TMoney v : r.Simulated) {
-        const int bin = std::min(bins - 1, static_cast<int>((static_cast<double>(v) / MoneyScale - lo) / width));
+    for (int i = 0; i < bins; ++i) {
+        out[static_cast<size_t>(i)].Left = lo + width * i;
+        out[static_cast<size_t>(i)].Right = lo + width * (i + 1);
+    }
+    for (TMoney x : v) {
+        const int bin = std::min(bins - 1, static_cast<int>((money(x) - lo) / width));
         out[static_cast<size_t>(bin)].Share += share;
     }
     return out;
@@ -400,7 +420,7 @@ std::string LuckSentence(double p, int sims, char separator) {
     if (p <= 0)
         return "такой результат случайная игра дает менее чем в " +
                Fixed(100.0 / std::max(sims, 1), sims > 1000 ? 2 : 1, separator) + "% случаев";
-    const int decimals = pct >= 0.995 ? 0 : pct >= 0.095 ? 1 : 2;
+    const int decimals = pct >= 0.95 ? 0 : pct >= 0.095 ? 1 : 2;
     return "такой результат случайная игра дает в " + Fixed(pct, decimals, separator) + "% случаев";
 }
 

@@ -121,11 +121,14 @@ class TLuckTest {
     const std::atomic<bool>* cancel_ = nullptr;
 };
 
-// The simulated profits of a result in bins of equal width: the middle of
-// each bin (money units) and the share of simulations in it (%). Empty when
-// the simulations were not kept.
+// The simulated profits of a result as bars: from Left to Right (money
+// units) with the share of simulations there (%). A few distinct profits
+// (a short row) get a narrow bar each; otherwise bins of equal width, the
+// last one taking the rare big wins beyond the 99th percentile, so that the
+// body of the distribution stays readable. Empty when the simulations were
+// not kept.
 struct TLuckBin {
-    double Profit = 0, Share = 0;
+    double Left = 0, Right = 0, Share = 0;
 };
 std::vector<TLuckBin> LuckHistogram(const TLuckResult& r, int bins);
 

@@ -48,6 +48,7 @@ class TFormLuck : public QDialog {
     bool finished_ = false;
 
     QLabel* lbStatus_;
+    QLabel* lbVerdict_;
     QProgressBar* pbLuck_;
     QTableWidget* sgLuck_;
     QChart* chart_;
