@@ -168,8 +168,9 @@ TLuckStake LuckStakeFromNumbers(int32_t draw, const std::vector<int>& numbers,
                                 const uint8_t drawn[6]) {
     TLuckStake s;
     s.Draw = draw;
+    // A stake record holds twelve numbers at most; the tables count no more.
     for (int n : numbers)
-        if (n >= 1 && n <= kNumbers) s.Mask |= 1ULL << (n - 1);
+        if (n >= 1 && n <= kNumbers && Bits(s.Mask) < kMaxK) s.Mask |= 1ULL << (n - 1);
     uint64_t d = 0;
     for (int i = 0; i < kDrawn; ++i)
         if (drawn[i] >= 1 && drawn[i] <= kNumbers) d |= 1ULL << (drawn[i] - 1);
