@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -235,8 +236,8 @@ TLuckMoments TLuckTest::Moments(const std::vector<TLuckStake>& stakes) const {
     // Stakes on one draw: twice the covariance of every pair, by the pair's
     // sizes and common numbers.
     const TDrawGroups groups = GroupByDraw(stakes);
-    std::vector<int64_t> hist(13 * 13 * 13, 0);
-    auto* h = reinterpret_cast<int64_t(*)[13][13]>(hist.data());
+    const auto hist = std::make_unique<int64_t[][13][13]>(13);
+    int64_t(*h)[13][13] = hist.get();
     for (size_t g = 0; g + 1 < groups.Starts.size(); ++g)
         luck::CountPairOverlaps(groups.Masks.data() + groups.Starts[g],
                                 groups.Starts[g + 1] - groups.Starts[g], h);
