@@ -282,7 +282,13 @@ void TLuckTest::Simulate(const std::vector<TLuckStake>& stakes, TLuckResult& r) 
                 return;
             }
             for (uint64_t& d : draws) d = RandomDraw(rng);
-            for (size_t s = groups.Starts[g]; s < groups.Starts[g + 1]; ++s)
+            // Four stakes per pass: the simulations' sums are read and
+            // written a quarter as often.
+            size_t s = groups.Starts[g];
+            for (; s + 4 <= groups.Starts[g + 1]; s += 4)
+                luck::AddFourStakesToSims(draws.data(), draws.size(), groups.Masks.data() + s,
+                                          prize_.data(), sums.data() + lo, hits.data() + lo);
+            for (; s < groups.Starts[g + 1]; ++s)
                 luck::AddStakeToSims(draws.data(), draws.size(), groups.Masks[s], prize_.data(),
                                      sums.data() + lo, hits.data() + lo);
         }

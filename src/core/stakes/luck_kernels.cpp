@@ -21,6 +21,19 @@ void AddStakeToSims(const uint64_t* draws, size_t n, uint64_t mask, const int64_
 }
 
 TESSARA_POPCNT_CLONES
+void AddFourStakesToSims(const uint64_t* draws, size_t n, const uint64_t* masks,
+                         const int64_t* prize, int64_t* sums, int32_t* hits) {
+    const uint64_t a = masks[0], b = masks[1], c = masks[2], d = masks[3];
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t x = draws[i];
+        const int ma = __builtin_popcountll(x & a), mb = __builtin_popcountll(x & b);
+        const int mc = __builtin_popcountll(x & c), md = __builtin_popcountll(x & d);
+        sums[i] += prize[ma] + prize[mb] + prize[mc] + prize[md];
+        hits[i] += (ma >= 3 ? 1 : 0) + (mb >= 3 ? 1 : 0) + (mc >= 3 ? 1 : 0) + (md >= 3 ? 1 : 0);
+    }
+}
+
+TESSARA_POPCNT_CLONES
 void CountPairOverlaps(const uint64_t* masks, size_t n, int64_t (*hist)[13][13]) {
     for (size_t i = 0; i < n; ++i) {
         const uint64_t a = masks[i];

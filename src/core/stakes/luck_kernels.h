@@ -14,6 +14,10 @@ namespace tessara::luck {
 void AddStakeToSims(const uint64_t* draws, size_t n, uint64_t mask, const int64_t* prize,
                     int64_t* sums, int32_t* hits);
 
+// The same for four stakes at once: one pass over the simulations.
+void AddFourStakesToSims(const uint64_t* draws, size_t n, const uint64_t* masks,
+                         const int64_t* prize, int64_t* sums, int32_t* hits);
+
 // The overlaps of every pair of stakes on one draw, counted by the numbers of
 // the two stakes and their common numbers: hist[k1][k2][common] with
 // k1 <= k2 (counts of numbers 0..12).
