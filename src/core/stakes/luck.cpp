@@ -351,6 +351,8 @@ std::vector<TLuckResult> TLuckTest::JudgeAll(const std::vector<TLuckRow>& rows,
     std::vector<TLuckResult> results;
     results.reserve(rows.size());
     for (const TLuckRow& row : rows) {
+        // A cancelled request ends here: what is left is not worth judging.
+        if (cancel_ && cancel_->load()) break;
         results.push_back(Judge(row));
         if (done) done(results.size());
     }

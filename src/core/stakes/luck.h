@@ -107,7 +107,7 @@ class TLuckTest {
     TLuckMoments Moments(const std::vector<TLuckStake>& stakes) const;
     TLuckResult Judge(const TLuckRow& row) const;
     // Every row, then the Holm adjustment over the judged ones; done is
-    // called after each row.
+    // called after each row. A cancel leaves the rows not yet begun out.
     std::vector<TLuckResult> JudgeAll(const std::vector<TLuckRow>& rows,
                                       const std::function<void(size_t done)>& done = {}) const;
 
