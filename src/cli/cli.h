@@ -7,6 +7,7 @@
 
 #include "base/host.h"
 #include "app/workspace.h"
+#include "stakes/luck.h"
 
 namespace tessara::cli {
 
@@ -67,6 +68,16 @@ struct CommandContext {
     bool TakeFlag(const std::string& name);
     bool HasOption(const std::string& name) const;
 };
+
+// --sims N and --seed S of the luck tables.
+struct TLuckOptions {
+    int Sims = 0;
+    int Seed = 0;
+};
+bool TakeLuckOptions(CommandContext& c, TLuckOptions& options);
+TLuckTest LuckTestOf(const TConfigData& config, const TLuckOptions& options);
+// The luck table, tab-separated, numbers with "." whatever the locale.
+void PrintLuckTable(std::ostream& out, const std::vector<TLuckResult>& results);
 
 using CommandFn = int (*)(CommandContext&);
 

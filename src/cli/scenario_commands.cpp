@@ -12,6 +12,7 @@
 #include "model/files.h"
 #include "scenario/filter_sets.h"
 #include "scenario/scenario_run.h"
+#include "scenario/test_luck.h"
 #include "stakes/ratings.h"
 #include "scenario/script_line.h"
 
@@ -118,9 +119,13 @@ private:
 
 int RunOrTest(CommandContext& c, bool test) {
     int count = 0;
+    bool luck = false;
+    TLuckOptions luckOptions;
     if (test) {
         if (!c.HasOption("--count")) return c.Refuse("не указан --count N");
         if (!c.ReadInt("--count", c.TakeOption("--count", ""), 1, INT32_MAX, count)) return 2;
+        luck = c.TakeFlag("--luck");
+        if (!TakeLuckOptions(c, luckOptions)) return 2;
     }
     if (!c.ExpectArgs(1, 1, {"ФАЙЛ.lsc"})) return 2;
     RunConsole console(c.Err, c.Yes);
@@ -162,6 +167,10 @@ int RunOrTest(CommandContext& c, bool test) {
         for (size_t col = 0; col < texts.size(); ++col) c.Out << (col ? "\t" : "") << texts[col];
         c.Out << '\n';
     }
+    if (luck) {
+        c.Out << '\n';
+        PrintLuckTable(c.Out, LuckTestOf(ws->Config(), luckOptions).JudgeAll(LuckRowsOfTest(ws->Archive(), runner.StakesOfRun())));
+    }
     // An interrupted run ends like a stopped one, with the shell's code for Ctrl+C.
     if (console.Interrupted) return 130;
     return ok && !console.ErrorShown() ? 0 : 1;
@@ -177,7 +186,7 @@ const std::vector<Command>& ScenarioCommands() {
         {"scenario", "show", "ФАЙЛ.lsc", Show},
         {"scenario", "sets", "ФАЙЛ.lsc НОМЕР_СТРОКИ", Sets},
         {"scenario", "run", "ФАЙЛ.lsc", Run},
-        {"scenario", "test", "ФАЙЛ.lsc --count N", Test},
+        {"scenario", "test", "ФАЙЛ.lsc --count N [--luck [--sims N] [--seed S]]", Test},
     };
     return commands;
 }

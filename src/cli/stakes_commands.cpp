@@ -1,6 +1,7 @@
 // tessara-cli stakes ... and ratings ...: the stakes file and the ratings
 // without a window.
 #include <climits>
+#include <cstdint>
 #include <ostream>
 
 #include "cli.h"
@@ -8,6 +9,7 @@
 #include "model/error.h"
 #include "model/files.h"
 #include "model/game.h"
+#include "stakes/luck.h"
 #include "stakes/stake_create.h"
 #include "stakes/stakes_file.h"
 
@@ -158,6 +160,21 @@ int Clear(CommandContext& c) {
     return Done(host, ok);
 }
 
+// Read without the load's sort-and-save: the rows in the order the window
+// shows them, the file untouched.
+bool ReadRatingRows(const Workspace& ws, ConsoleHost& host, TRatingsArray& rows) {
+    const std::string path = ws.PathOf(RatingsFileName);
+    if (!FileExists(path)) return true;
+    try {
+        rows = ParseRatingsFile(ReadFileBytes(path));
+    } catch (const Error& e) {
+        host.ShowError("Ошибка чтения файла рейтинга!\r\r" + std::string(e.what()));
+        return false;
+    }
+    SortRatingRows(rows, ws.RatingsSortColumn(), ws.RatingsSortDescending());
+    return true;
+}
+
 int RatingsList(CommandContext& c) {
     const std::string modeText = c.TakeOption("--mode", "");
     int mode = 0;
@@ -167,19 +184,8 @@ int RatingsList(CommandContext& c) {
     auto ws = c.OpenReadOnly(host);
     if (!ws) return 1;
     if (modeText.empty()) mode = ws->RatingsEffMode();
-    // Read without the load's sort-and-save: the rows in the order the
-    // window shows them, the file untouched.
     TRatingsArray rows;
-    const std::string path = ws->PathOf(RatingsFileName);
-    if (FileExists(path)) {
-        try {
-            rows = ParseRatingsFile(ReadFileBytes(path));
-        } catch (const Error& e) {
-            host.ShowError("Ошибка чтения файла рейтинга!\r\r" + std::string(e.what()));
-            return 1;
-        }
-        SortRatingRows(rows, ws->RatingsSortColumn(), ws->RatingsSortDescending());
-    }
+    if (!ReadRatingRows(*ws, host, rows)) return 1;
     for (int col = 0; col < RatingColumnCount; ++col)
         c.Out << (col > 0 ? "\t" : "") << RatingColumnCaption(col);
     c.Out << '\n';
@@ -209,7 +215,61 @@ int RatingsExport(CommandContext& c) {
     return Done(host, ws->ExportRatings(c.Args[0]));
 }
 
+int RatingsLuck(CommandContext& c) {
+    TLuckOptions options;
+    if (!TakeLuckOptions(c, options) || !c.ExpectArgs(0, SIZE_MAX, {})) return 2;
+    ConsoleHost host(c.Err, c.Yes);
+    auto ws = c.OpenReadOnly(host);
+    if (!ws) return 1;
+    std::vector<std::string> names = c.Args;
+    if (names.empty()) {
+        TRatingsArray ratings;
+        if (!ReadRatingRows(*ws, host, ratings)) return 1;
+        for (const TRatingRecord& r : ratings) names.push_back(RatingName(r));
+        if (names.empty()) {
+            host.ShowError(MsgLuckNoRows);
+            return 1;
+        }
+    }
+    std::vector<TLuckRow> rows;
+    try {
+        rows = LuckRowsFromStakes(ws->StakesFile(), names);
+    } catch (const Error& e) {
+        host.ShowError("Ошибка чтения записи из файла ставок!\r\r" + std::string(e.what()));
+        return 1;
+    }
+    PrintLuckTable(c.Out, LuckTestOf(ws->Config(), options).JudgeAll(rows));
+    return Done(host, true);
+}
+
 }  // namespace
+
+bool TakeLuckOptions(CommandContext& c, TLuckOptions& options) {
+    const std::string sims = c.TakeOption("--sims", "");
+    const std::string seed = c.TakeOption("--seed", "");
+    options.Sims = LuckDefaultSims;
+    options.Seed = static_cast<int>(LuckDefaultSeed);
+    return (sims.empty() || c.ReadInt("--sims", std::string(Trim(sims)), 1, LuckMaxSims, options.Sims)) &&
+           (seed.empty() || c.ReadInt("--seed", std::string(Trim(seed)), 0, INT32_MAX, options.Seed));
+}
+
+TLuckTest LuckTestOf(const TConfigData& config, const TLuckOptions& options) {
+    TLuckTest test(config);
+    test.SetSimulations(options.Sims);
+    test.SetSeed(static_cast<uint64_t>(options.Seed));
+    return test;
+}
+
+void PrintLuckTable(std::ostream& out, const std::vector<TLuckResult>& results) {
+    const auto& captions = LuckColumnCaptions();
+    for (size_t col = 0; col < captions.size(); ++col) out << (col ? "\t" : "") << captions[col];
+    out << '\n';
+    for (const TLuckResult& r : results) {
+        const auto texts = LuckRowTexts(r, '.');
+        for (size_t col = 0; col < texts.size(); ++col) out << (col ? "\t" : "") << texts[col];
+        out << '\n';
+    }
+}
 
 const std::vector<Command>& StakesCommands() {
     static const std::vector<Command> commands = {
@@ -227,6 +287,7 @@ const std::vector<Command>& RatingsCommands() {
         {"ratings", "list", "[--mode 0|1|2]", RatingsList},
         {"ratings", "refresh", "", RatingsRefreshCommand},
         {"ratings", "export", "ФАЙЛ.csv", RatingsExport},
+        {"ratings", "luck", "[NAME...] [--sims N] [--seed S]", RatingsLuck},
     };
     return commands;
 }

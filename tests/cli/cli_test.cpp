@@ -272,6 +272,14 @@ TEST_F(CliTest, ScenarioForecastAndTest) {
     // The rating row of the line's note: three checked stakes.
     EXPECT_NE(r.out.find("\n01.000: первая @ FULL#FIRST\t3\t"), std::string::npos) << r.out;
     EXPECT_EQ(RunCliArgs({"--data-dir", dir.Path(), "scenario", "test", dir.File("s.lsc"), "--count", "12"}).code, 1);
+    // The test against chance: as a whole and per line, over this test's
+    // stakes only (the rating row holds both tests by now).
+    r = RunCliArgs({"--data-dir", dir.Path(), "scenario", "test", dir.File("s.lsc"), "--count", "2", "--luck",
+                    "--sims", "300"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\nКомментарий\tСтавок\tПрофит\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nТест целиком\t2\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n01.000: первая @ FULL#FIRST\t2\t"), std::string::npos) << r.out;
     EXPECT_EQ(RunCliArgs({"--data-dir", dir.Path(), "scenario", "run", dir.File("none.lsc")}).code, 1);
 
     // A line that starts from the current list finds the list the window

@@ -4,6 +4,7 @@
 #include "cli.h"
 #include "model/encoding.h"
 #include "model/files.h"
+#include "model/format.h"
 #include "test_support.h"
 
 namespace tessara {
@@ -95,6 +96,40 @@ TEST_F(StakesCliTest, AddCheckListDeleteAndClear) {
     EXPECT_EQ(r.out, "Ставок: 0\n");
     EXPECT_EQ(ReadFileBytes(dir.File(StakesFileName)), "");
     EXPECT_EQ(Run({"ratings", "refresh"}).out, "Рейтинг: 0\n");
+}
+
+// The rating rows against chance: one six-number stake with three matches
+// (profit 20.00, expected -5 + 25 * 142800 / 5245786).
+TEST_F(StakesCliTest, RatingsLuck) {
+    Result r = Run({"ratings", "luck"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Рейтинг пуст: оценивать нечего."), std::string::npos) << r.err;
+
+    ASSERT_EQ(Run({"stakes", "add", "41;30;22;15;7;3", "--draw", "1", "--comment", "Тест"}).code, 0);
+    ASSERT_EQ(Run({"stakes", "add", "1;2;3;4;5;6", "--draw", "2", "--comment", "Ждет"}).code, 0);
+    const std::string header =
+        "Комментарий\tСтавок\tПрофит\tОжидаемый профит\tσ\tz\tp\t± p\tp (Холм)\tСтавок с 3+\t"
+        "Ожидается с 3+\tp (3+)\tВывод\n";
+    // Numbers keep the point whatever the user's separator.
+    SetDecimalSeparator(',');
+    r = Run({"ratings", "luck", "--sims", "2000", "--seed", "5"});
+    SetDecimalSeparator('.');
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(r.out.starts_with(header + "Тест\t1\t20.00\t-4.32\t4.07\t5.98\t0.0")) << r.out;
+    EXPECT_NE(r.out.find("\t1\t0.03\t0.0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\tтакой результат случайная игра дает в "), std::string::npos) << r.out;
+    EXPECT_EQ(Run({"ratings", "luck", "--sims", "2000", "--seed", "5"}).out, r.out);
+
+    r = Run({"ratings", "luck", "тест", "Ждет", "Нет"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\nЖдет\t0\t\t\t\t\t\t\t\t\t\t\tСтавки с этим комментарием еще не проверены: оценить "
+                         "удачу не по чему.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nНет\t0\t"), std::string::npos) << r.out;
+
+    EXPECT_EQ(Run({"ratings", "luck", "--sims", "0"}).code, 2);
+    EXPECT_EQ(Run({"ratings", "luck", "--seed", "x"}).code, 2);
 }
 
 TEST_F(StakesCliTest, BadInputIsRefused) {

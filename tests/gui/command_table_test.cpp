@@ -95,6 +95,7 @@ const WrittenCommand kTable[] = {
     {"StakesCheckManual", "Проверить ставки", "Ctrl+F5", "Ставки"},
     {"RatingsExport", "Экспорт рейтинга в CSV-файл", "", "Ставки"},
     {"RatingsToScript", "Добавить в сценарий", "", "Ставки"},
+    {"RatingsLuck", "Удача или закономерность...", "", "Ставки"},
     {"LogStakes", "Журналы ставок", "", "Ставки"},
     {"LogStakesDelete", "Удалить журналы ставок", "", "Ставки"},
     {"StakesXlsExport", "Экспорт ставок в Microsoft Excel", "", "Ставки"},
@@ -116,6 +117,7 @@ const WrittenCommand kTable[] = {
     {"ScriptRun", "Прогноз", "F10", "Сценарий"},
     {"ScriptTest", "Тест", "Ctrl+F10", "Сценарий"},
     {"ScriptStop", "Стоп", "Ctrl+X", "Сценарий"},
+    {"ScriptTestLuck", "Удача или закономерность теста...", "", "Сценарий"},
     {"ScriptAdd", "Добавить фильтры", "Ctrl+Ins", "Сценарий"},
     {"ScriptEmpty", "Добавить разделитель", "Ctrl+Alt+Ins", "Сценарий"},
     {"ScriptLoad", "Добавить сценарий", "", "Сценарий"},
@@ -191,7 +193,7 @@ const char* const kMainMenu[][2] = {
      "LogStakes LogStakesDelete StakesScroll StakesCheckLine"},
     {"Рейтинг",
      "StakesGraphOverlap StakesGraphProfits RatingsGraphOverlap [Эффективность_(столбцы_E0..n) "
-     "RatingsEffMode0 RatingsEffMode1 RatingsEffMode2 ] | RatingsRefresh | RatingsToScript | "
+     "RatingsEffMode0 RatingsEffMode1 RatingsEffMode2 ] | RatingsRefresh | RatingsToScript RatingsLuck | "
      "RatingsExport RatingsXlsExport"},
     {"Регуляры", "TablesAdd TablesDel | TablesStakeAdd TablesStakeTest"},
     {"Системы", "SystemsOn | SystemsDownload | SystemsRefresh | SystemsAdd SystemsProp SystemsDel"},
@@ -199,7 +201,7 @@ const char* const kMainMenu[][2] = {
      "ScriptOpen ScriptSave | [Online-каталог_сценариев ScriptLibrary ScriptLibraryDownload "
      "ScriptLibraryView ScriptLibraryUpload ScriptLibraryReplace ScriptLibraryDelete "
      "ScriptLibraryRates ScriptLibraryRefresh ] | ScriptAdd ScriptEmpty ScriptLoad ScriptClone "
-     "ScriptEdit ScriptDel ScriptClr | ScriptUp ScriptDown | ScriptRun ScriptTest ScriptStop | "
+     "ScriptEdit ScriptDel ScriptClr | ScriptUp ScriptDown | ScriptRun ScriptTest ScriptStop ScriptTestLuck | "
      "LogToggle LogsDelete StakesCheckLine"},
     {"Вид",
      "TabGraps TabCard TabLayout TabWeek TabTables SystemsOn | ViewColorDraws ViewColorCombs "

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "main/main_window.h"
 #include "model/draw_archive.h"
 #include "model/files.h"
+#include "ratings/form_luck.h"
 #include "scenario/form_filter.h"
 #include "scenario/form_script_line.h"
 #include "scenario/form_test_count.h"
@@ -362,6 +364,9 @@ void ScenarioGuiTest::RunTestAndStopThroughTheCommands() {
 
     QVERIFY(window_->Commands().Execute(QStringLiteral("ScriptRun")));
     QCOMPARE(Work().StakesCount(), int64_t(1));
+    // A forecast's stakes wait for their draw: nothing to judge against chance.
+    window_->Commands().Update();
+    QVERIFY(!Action("ScriptTestLuck")->isEnabled());
     QCOMPARE(Tab()->Panel(3)->text(), QStringLiteral("Ставок: 1"));
     QCOMPARE(Tab()->Panel(4)->text(), QStringLiteral("Сценарий завершен!"));
 
@@ -394,6 +399,20 @@ void ScenarioGuiTest::RunTestAndStopThroughTheCommands() {
     window_->Commands().Update();
     QVERIFY(!Action("ScriptStop")->isEnabled());
     QVERIFY(Action("ScriptRun")->isEnabled());
+
+    // The stakes of the test against chance: the test as a whole first.
+    QVERIFY(Action("ScriptTestLuck")->isEnabled());
+    QVERIFY(window_->Commands().Execute(QStringLiteral("ScriptTestLuck")));
+    TFormLuck* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TFormLuck*>(w); f && f->isVisible()) form = f;
+    QVERIFY(form);
+    QTRY_VERIFY_WITH_TIMEOUT(form->Finished(), 30000);
+    auto* table = form->findChild<QTableWidget*>("sgLuck");
+    QVERIFY(table->rowCount() >= 2);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Тест целиком"));
+    QVERIFY(form->Results()[0].Judged());
+    form->close();
 }
 
 void ScenarioGuiTest::EveryButtonShowsInTheDefaultWindow() {

@@ -1,5 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QChart>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -20,6 +22,8 @@
 #include "main/status_panels.h"
 #include "model/draw_archive.h"
 #include "model/files.h"
+#include "model/format.h"
+#include "ratings/form_luck.h"
 #include "ratings/ratings_model.h"
 #include "stakes/form_multi.h"
 #include "stakes/form_stake.h"
@@ -98,6 +102,7 @@ class StakesGuiTest : public QObject {
     void DeleteByConditionAndBySelection();
     void RatingsListSortsByClickAndFollowsTheMode();
     void RatingsBecomeScenarioLinesAndACsvFile();
+    void RatingsAgainstChance();
     void MenusHoldTheCommands();
 
   private:
@@ -446,6 +451,35 @@ void StakesGuiTest::RatingsBecomeScenarioLinesAndACsvFile() {
     });
     QVERIFY(Execute("RatingsExport"));
     QCOMPARE(ReadFileBytes(csv.toStdString()), RatingsCsvText(Work().Ratings().Rows()));
+}
+
+// The selected rows, or all, judged beside the window: the table follows the
+// core's texts and the chart shows the simulated profits with the row's own.
+void StakesGuiTest::RatingsAgainstChance() {
+    MakeStake(103, {3, 7, 15, 22, 30, 41}, "три");
+    MakeStake(103, {1, 2, 4, 5, 6, 8}, "ноль");
+    window_->Commands().Update();
+    QVERIFY(Action("RatingsLuck")->isEnabled());
+    for (bool selected : {true, false}) {
+        Ratings()->clearSelection();
+        if (selected) Ratings()->selectRow(0);
+        const int expected = selected ? 1 : 2;
+        QVERIFY(Execute("RatingsLuck"));
+        TFormLuck* form = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TFormLuck*>(w); f && f->isVisible()) form = f;
+        QVERIFY(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->Finished(), 30000);
+        auto* table = form->findChild<QTableWidget*>("sgLuck");
+        QCOMPARE(table->rowCount(), expected);
+        const std::string name = RatingName(Work().Ratings()[0]);
+        QCOMPARE(table->item(0, 0)->text(), QString::fromStdString(name));
+        QCOMPARE(table->item(0, table->columnCount() - 1)->text(),
+                 QString::fromStdString(LuckRowTexts(form->Results()[0], DecimalSeparator()).back()));
+        QCOMPARE(form->Chart()->series().size(), 2);
+        form->close();
+        QTRY_VERIFY(!QApplication::topLevelWidgets().contains(form));
+    }
 }
 
 void StakesGuiTest::MenusHoldTheCommands() {

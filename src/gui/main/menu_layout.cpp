@@ -50,7 +50,7 @@ QList<Menu> BuildMainMenu() {
                   Split("StakesGraphOverlap StakesGraphProfits RatingsGraphOverlap") +
                       Sub("miRatingsEffMode", "Эффективность (столбцы E0..n)",
                           "RatingsEffMode0 RatingsEffMode1 RatingsEffMode2") +
-                      Split("| RatingsRefresh | RatingsToScript | RatingsExport RatingsXlsExport")});
+                      Split("| RatingsRefresh | RatingsToScript RatingsLuck | RatingsExport RatingsXlsExport")});
     menus.append({QStringLiteral("Регуляры"),
                   Split("TablesAdd TablesDel | TablesStakeAdd TablesStakeTest")});
     menus.append({QStringLiteral("Системы"),
@@ -63,7 +63,7 @@ QList<Menu> BuildMainMenu() {
                           "ScriptLibraryUpload ScriptLibraryReplace ScriptLibraryDelete "
                           "ScriptLibraryRates ScriptLibraryRefresh") +
                       Split("| ScriptAdd ScriptEmpty ScriptLoad ScriptClone ScriptEdit ScriptDel "
-                            "ScriptClr | ScriptUp ScriptDown | ScriptRun ScriptTest ScriptStop | "
+                            "ScriptClr | ScriptUp ScriptDown | ScriptRun ScriptTest ScriptStop ScriptTestLuck | "
                             "LogToggle LogsDelete StakesCheckLine")});
     menus.append({QStringLiteral("Вид"),
                   Split("TabGraps TabCard TabLayout TabWeek TabTables SystemsOn | ViewColorDraws "

@@ -8,6 +8,8 @@
 #include "main/file_dialogs.h"
 #include "app/workspace.h"
 #include "main/command_table.h"
+#include "model/error.h"
+#include "ratings/form_luck.h"
 #include "ratings/ratings_tab.h"
 #include "stakes/stakes_commands.h"
 
@@ -43,6 +45,7 @@ void RatingsCommands::FillMenu(QMenu* menu, const CommandTable& commands) {
     commands.FillMenu(menu, RegisteredCommands(commands, {QStringLiteral("RatingsRefresh"),
                                                           QStringLiteral("|"),
                                                           QStringLiteral("RatingsToScript"),
+                                                          QStringLiteral("RatingsLuck"),
                                                           QStringLiteral("|"),
                                                           QStringLiteral("RatingsExport"),
                                                           QStringLiteral("RatingsXlsExport")}));
@@ -67,6 +70,12 @@ void RatingsCommands::Register(CommandTable& commands) {
          .Caption = QStringLiteral("Добавить в сценарий"),
          .Handler = [this] { ToScript(); },
          .Enabled = [this] { return !tab_.SelectedRows().empty(); }});
+    add({.Name = QStringLiteral("RatingsLuck"),
+         .Caption = QStringLiteral("Удача или закономерность..."),
+         .Handler = [this] { Luck(); },
+         .Enabled = [this] { return !ws_.Ratings().Empty() && ws_.StakesFileOpen(); },
+         .Hint = QStringLiteral("Насколько вероятен результат выделенных строк рейтинга (или всех) при "
+                                "случайной игре")});
     // One mode is on at a time: the items show as radio buttons.
     auto* group = new QActionGroup(&tab_);
     for (int mode = 0; mode < 3; ++mode) {
@@ -91,4 +100,25 @@ void RatingsCommands::Export() {
 
 void RatingsCommands::ToScript() {
     if (ws_.RatingsToScript(tab_.SelectedRows()) > 0 && showScenario_) showScenario_();
+}
+
+void RatingsCommands::Luck() {
+    // The selected rows, or all of them.
+    std::vector<int> rows = tab_.SelectedRows();
+    if (rows.empty())
+        for (size_t i = 0; i < ws_.Ratings().Count(); ++i) rows.push_back(static_cast<int>(i));
+    std::vector<std::string> names;
+    for (int row : rows)
+        if (static_cast<size_t>(row) < ws_.Ratings().Count())
+            names.push_back(tessara::RatingName(ws_.Ratings()[static_cast<size_t>(row)]));
+    std::vector<tessara::TLuckRow> luckRows;
+    try {
+        luckRows = tessara::LuckRowsFromStakes(ws_.StakesFile(), names);
+    } catch (const tessara::Error& e) {
+        ws_.GetHost().ShowError("Ошибка чтения записи из файла ставок!\r\r" + std::string(e.what()));
+        return;
+    }
+    auto* form = new TFormLuck(ws_.Config(), std::move(luckRows), DialogParent());
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
 }

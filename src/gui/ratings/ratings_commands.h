@@ -26,6 +26,7 @@ class RatingsCommands {
     void Register(CommandTable& commands);
     void Export();
     void ToScript();
+    void Luck();
     QWidget* DialogParent() const;
 
     tessara::Workspace& ws_;

@@ -7,9 +7,11 @@
 #include "app/workspace.h"
 #include "main/command_table.h"
 #include "main/gui_host.h"
+#include "ratings/form_luck.h"
 #include "scenario/form_test_count.h"
 #include "scenario/scenario_commands.h"
 #include "scenario/scenario_tab.h"
+#include "scenario/test_luck.h"
 
 namespace {
 const QString kCategory = QStringLiteral("Сценарий");
@@ -33,7 +35,8 @@ ScenarioRunCommands::~ScenarioRunCommands() = default;
 
 const QStringList& ScenarioRunCommands::MenuNames() {
     static const QStringList names = {QStringLiteral("ScriptRun"), QStringLiteral("ScriptTest"),
-                                      QStringLiteral("ScriptStop"), QStringLiteral("|"),
+                                      QStringLiteral("ScriptStop"), QStringLiteral("ScriptTestLuck"),
+                                      QStringLiteral("|"),
                                       QStringLiteral("LogToggle"), QStringLiteral("LogsDelete")};
     return names;
 }
@@ -65,6 +68,13 @@ void ScenarioRunCommands::Register(CommandTable& commands) {
                   .Handler = [this] { AskStop(); },
                   .Enabled = [this] { return runner_->CanStop(); },
                   .WhileBusy = true});
+    commands.Add({.Name = QStringLiteral("ScriptTestLuck"),
+                  .Caption = QStringLiteral("Удача или закономерность теста..."),
+                  .Category = kCategory,
+                  .Handler = [this] { TestLuck(); },
+                  .Enabled = [this] { return lastWasTest_ && !Running() && !runner_->StakesOfRun().empty(); },
+                  .Hint = QStringLiteral("Насколько вероятен результат последнего теста, целиком и по строкам, "
+                                         "при случайной игре")});
     commands.Add({.Name = QStringLiteral("LogToggle"),
                   .Caption = QStringLiteral("Журнал выполнения сценария"),
                   .Category = kCategory,
@@ -80,6 +90,7 @@ void ScenarioRunCommands::Register(CommandTable& commands) {
 
 void ScenarioRunCommands::Run() {
     if (!CanStart()) return;
+    lastWasTest_ = false;
     runner_->Forecast(ws_.Scenario());
     commands_.Update();
 }
@@ -89,8 +100,16 @@ void ScenarioRunCommands::Test() {
     const int count =
         TFormTestCnt::AskTestCount(tab_.window(), tessara::TScenarioRunner::MaxTestCount(ws_));
     if (count <= 0) return;
+    lastWasTest_ = true;
     runner_->Test(ws_.Scenario(), count);
     commands_.Update();
+}
+
+void ScenarioRunCommands::TestLuck() {
+    auto* form = new TFormLuck(ws_.Config(), tessara::LuckRowsOfTest(ws_.Archive(), runner_->StakesOfRun()),
+                               tab_.window());
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
 }
 
 bool ScenarioRunCommands::AskStop() {

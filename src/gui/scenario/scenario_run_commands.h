@@ -29,6 +29,8 @@ class ScenarioRunCommands : public tessara::TScenarioObserver {
     // Runs the forecast, or asks for the count and runs the test.
     void Run();
     void Test();
+    // The stakes of the last test against chance, as a whole and per line.
+    void TestLuck();
     // Asks, then stops; false when the answer was no.
     bool AskStop();
 
@@ -49,4 +51,5 @@ class ScenarioRunCommands : public tessara::TScenarioObserver {
     std::function<void(bool)> lock_;
     std::unique_ptr<tessara::TScenarioRunner> runner_;
     int shownCycle_ = -1, shownLine_ = -1;
+    bool lastWasTest_ = false;
 };
