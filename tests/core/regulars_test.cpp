@@ -218,15 +218,55 @@ TEST_F(RegularsTest, TestMakesStakesOffsetByOffsetInRuleOrder) {
     EXPECT_EQ(RegularCellText(Regs()[1], 3), "7;17;27;37;38;39");
 }
 
-TEST_F(RegularsTest, FailedTestStopsAndRestoresTheOffset) {
+TEST_F(RegularsTest, FailedTestChangesNothing) {
     AddRule("A", Comb({1, 2, 3, 4, 5, 6}), 1);
+    const std::string rules = ReadFileBytes(File());
     s.ws->SetDrawsOffset(2);
     s.ws->CloseStakesFile();  // every creation now fails
     EXPECT_FALSE(Regs().Test(*s.ws, 3, {0}));
     EXPECT_EQ(s.ws->DrawsOffset(), 2);
-    // Stopped at the first creation: advanced once, no more.
-    EXPECT_EQ(Regs()[0].Stakes, 1);
+    // Refused before the first stake: the rule keeps its state.
+    EXPECT_EQ(Regs()[0].Stakes, 0);
+    EXPECT_EQ(ReadFileBytes(File()), rules);
     EXPECT_FALSE(s.host.Messages.empty());
+}
+
+// A failure between the stakes and the rules' save takes the stakes back;
+// a kill there is put right by the next start.
+TEST_F(RegularsTest, RulesAndTheirStakesMoveTogether) {
+    AddRule("A", Comb({1, 2, 3, 4, 5, 6}), 1);
+    const std::string rules = ReadFileBytes(File());
+    ASSERT_TRUE(Regs().Test(*s.ws, 2, {0}));
+    const int64_t made = s.ws->StakesCount();
+    ASSERT_GT(made, 0);
+    const std::string stakesAfterFirst = s.FileBytes();
+
+    // The rules file cannot be replaced (a folder stands at its temporary
+    // name): the second test's stakes go again and the rule stays.
+    std::filesystem::create_directory(File() + AtomicTempSuffix);
+    s.host.Messages.clear();
+    EXPECT_FALSE(Regs().Test(*s.ws, 2, {0}));
+    EXPECT_EQ(s.FileBytes(), stakesAfterFirst);
+    EXPECT_EQ(Regs()[0].Stakes, 2);
+    EXPECT_NE(ReadFileBytes(File()), rules);
+    EXPECT_FALSE(std::filesystem::exists(Regs().JournalPath()));
+    std::filesystem::remove(File() + AtomicTempSuffix);
+
+    // Killed after its stakes but before the rules' save: the redo record
+    // holds the size to go back to.
+    const std::string saved = ReadFileBytes(File());
+    std::string journal = "TSRJRNL1";
+    const int64_t bytes = made * StakeRecordSize;
+    for (int i = 0; i < 8; ++i) journal += static_cast<char>((bytes >> (8 * i)) & 0xFF);
+    WriteBytes(Regs().JournalPath(), journal + std::string(RegularRecordSize, '\0'));
+    s.Append(test::Stake(999, {1, 2, 3, 4, 5, 6}));
+    s.ws->CloseStakesFile();
+    test::RecordingHost host;
+    Workspace ws(host, s.dir.Path());
+    ASSERT_TRUE(ws.LoadStakesFile());
+    EXPECT_EQ(ws.StakesCount(), made);
+    EXPECT_EQ(ReadFileBytes(File()), saved);
+    EXPECT_FALSE(std::filesystem::exists(ws.Regulars().JournalPath()));
 }
 
 TEST_F(RegularsTest, StakeByRuleKeepsTheRuleWhenTheDialogIsCancelled) {
