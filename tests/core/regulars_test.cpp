@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "model/error.h"
 #include "model/files.h"
@@ -295,6 +298,85 @@ TEST_F(RegularsTest, StakeByRuleKeepsTheRuleWhenTheDialogIsCancelled) {
     EXPECT_EQ(RegularCellText(Regs()[0], 3), "11;12;13;14;15;16");
     // Two draws: the stake, a separator and its copy for the second draw.
     EXPECT_EQ(s.ws->StakesCount(), 3);
+}
+
+// Killed at either end of a step of regular stakes, by a test and by a
+// stake of one rule: the next start leaves the rules and the stakes
+// agreeing, each step counted once or not at all.
+TEST(RegularsCrash, KilledAtEitherEndOfAStepLeavesRulesAndStakesAgreeing) {
+    for (const bool byTest : {true, false}) {
+        for (const bool afterSave : {false, true}) {
+            SCOPED_TRACE(std::string(byTest ? "test" : "stake") + (afterSave ? ", rules saved" : ", stakes only"));
+            test::TempDir dir;
+            WriteDrawsFile(dir.File(DrawsFileName), MakeDraws(100, 130));
+            std::string rulesBefore;
+            int64_t stakesBefore = 0;
+            {
+                test::RecordingHost host;
+                Workspace ws(host, dir.Path());
+                ASSERT_TRUE(ws.LoadStakesFile());
+                ws.LoadDrawsFile();
+                ws.Combs().Reserve(1, 1);
+                ws.Regulars().Add(MakeRegular("A", false, Comb({1, 2, 3, 4, 5, 6}), 1), ws.Combs(), {{0, 0}});
+                ws.StakesFile().Append(test::Stake(1, {1, 2, 3, 4, 5, 6}));
+                rulesBefore = ReadFileBytes(ws.Regulars().Path());
+                stakesBefore = ws.StakesCount();
+            }
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(ready[0]);
+                test::RecordingHost host;
+                Workspace ws(host, dir.Path());
+                if (!ws.LoadStakesFile()) ::_exit(3);
+                ws.LoadDrawsFile();
+                ws.Combs().Reserve(1, 1);
+                if (!ws.Regulars().Load()) ::_exit(3);
+                ws.Regulars().SetCommitHook([&](bool saved) {
+                    if (saved != afterSave) return;
+                    (void)!::write(ready[1], "1", 1);
+                    ::pause();
+                });
+                if (byTest)
+                    ws.Regulars().Test(ws, 5, {0});
+                else
+                    ws.Regulars().StakeByRule(ws, 0, [](TStakeRecord&, int& draws) {
+                        draws = 3;
+                        return true;
+                    });
+                ::_exit(4);
+            }
+            ::close(ready[1]);
+            char c = 0;
+            ASSERT_EQ(::read(ready[0], &c, 1), 1);
+            ::close(ready[0]);
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
+
+            test::RecordingHost host;
+            Workspace ws(host, dir.Path());
+            ASSERT_TRUE(ws.LoadStakesFile());
+            ASSERT_TRUE(ws.Regulars().Load());
+            EXPECT_FALSE(std::filesystem::exists(ws.Regulars().JournalPath()));
+            // Each stake of the rule advanced it once: the rule's count of
+            // stakes and the stakes in the file agree.
+            int64_t ruleStakes = 0;
+            ws.StakesFile().ForEach(0, [&](int64_t, const TStakeRecord& r) {
+                if (r.Kind == skRegular) ++ruleStakes;
+                return true;
+            });
+            EXPECT_EQ(ruleStakes, afterSave ? (byTest ? 5 : 3) : 0);
+            EXPECT_EQ(ws.Regulars()[0].Stakes, afterSave ? (byTest ? 5 : 1) : 0);
+            if (!afterSave) {
+                EXPECT_EQ(ws.StakesCount(), stakesBefore);
+                EXPECT_EQ(ReadFileBytes(ws.Regulars().Path()), rulesBefore);
+            }
+        }
+    }
 }
 
 TEST(RegularsNoDraws, RuleWithoutItsDrawMakesNoStake) {

@@ -211,7 +211,10 @@ bool TRegulars::CommitWithStakes(Workspace& ws, const TRegularsArray& before, co
     bool ok = append();
     if (ok) {
         try {
+            stakes.Sync();
+            if (commitHook_) commitHook_(false);
             WriteFileAtomic(path_, bytes);
+            if (commitHook_) commitHook_(true);
         } catch (const Error& e) {
             host_.ShowError(MsgRegularsWriteError + std::string(e.what()));
             ok = false;

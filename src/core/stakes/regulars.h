@@ -77,6 +77,10 @@ public:
     // it was put right.
     std::string JournalPath() const { return path_ + ".~jrn"; }
     bool ReplayJournal(TStakesFile& stakes);
+    // Called once the stakes of a step are appended (saved false) and once
+    // its rules are saved (saved true); lets a test stop the process there.
+    using CommitHook = std::function<void(bool saved)>;
+    void SetCommitHook(CommitHook hook) { commitHook_ = std::move(hook); }
 
 private:
     void Changed();
@@ -95,6 +99,7 @@ private:
     bool visible_ = true;
     bool loadFailed_ = false;
     std::function<void()> changed_;
+    CommitHook commitHook_;
 };
 
 }  // namespace tessara
