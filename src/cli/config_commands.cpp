@@ -70,6 +70,11 @@ int Set(CommandContext& c) {
             c.Err << "Ошибка: значение содержит управляющие символы\n";
             return 2;
         }
+    // A value out of its key's range is refused before any file is touched.
+    if (const std::string fault = ConfigValueFault(section, key, value); !fault.empty()) {
+        c.Err << "Ошибка: [" << section << "] " << key << ": " << fault << "\n";
+        return 2;
+    }
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenWorkspace(host);
     if (!ws) return 1;

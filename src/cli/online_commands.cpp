@@ -2,7 +2,10 @@
 // settings without the window.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 #include "cli.h"
 #include "model/game.h"
@@ -11,6 +14,9 @@
 namespace tessara::cli {
 
 namespace {
+
+// More tries than this only hammer a site that is down.
+constexpr int MaxDownloadRetries = 100;
 
 // Answers the retry question of the download Yes as many times as allowed.
 class DownloadHost : public ConsoleHost {
@@ -23,6 +29,9 @@ class DownloadHost : public ConsoleHost {
         failed_ = !again;
         err_ << MessageCaption(MessageKind::Error) << ": " << ConsoleText(text) << " "
              << (again ? "Да" : "Нет") << "\n";
+        // A site that fails at once is not asked again at once: the pause
+        // grows with each try, up to a few seconds.
+        if (again) std::this_thread::sleep_for(std::chrono::milliseconds(250 * std::min(++tries_, 12)));
         return again;
     }
     bool GaveUp() const { return failed_; }
@@ -30,17 +39,19 @@ class DownloadHost : public ConsoleHost {
   private:
     std::ostream& err_;
     int retries_;
+    int tries_ = 0;
     bool failed_ = false;
 };
 
 int Download(CommandContext& c) {
     const std::string site = c.TakeOption("--site", "");
     const std::string retryText = c.TakeOption("--retry", "0");
-    int32_t retries = 0;
-    if (!c.Args.empty() || !TryStrToInt(retryText, retries) || retries < 0) {
+    int retries = 0;
+    if (!c.Args.empty()) {
         c.Err << "Использование: draws download [--site URL] [--retry N]\n";
         return 2;
     }
+    if (!c.ReadInt("--retry", retryText, 0, MaxDownloadRetries, retries)) return 2;
     DownloadHost host(c.Err, c.Yes, retries);
     auto ws = c.OpenWorkspace(host);
     if (!ws) return 1;

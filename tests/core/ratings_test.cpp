@@ -164,7 +164,9 @@ TEST_F(RatingsWorkspaceTest, FileLoadSortsAndSavesAndExport) {
     ws->LoadRatings();
     ASSERT_EQ(ws->Ratings().Count(), 1u);
     EXPECT_EQ(ws->RatingsStatusText(), "Рейтинг: 1");
-    // Loading rewrites the file: the fragment is gone.
+    // Loading leaves the file as it is; the fragment goes with the next save.
+    EXPECT_EQ(ReadFileBytes(dir.File(RatingsFileName)), fixture);
+    ASSERT_TRUE(ws->SaveRatings());
     EXPECT_EQ(ReadFileBytes(dir.File(RatingsFileName)), fixture.substr(0, 304));
     EXPECT_EQ(host.Changes.back(), Change::Ratings);
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "model/error.h"
 #include "model/files.h"
@@ -218,15 +221,55 @@ TEST_F(RegularsTest, TestMakesStakesOffsetByOffsetInRuleOrder) {
     EXPECT_EQ(RegularCellText(Regs()[1], 3), "7;17;27;37;38;39");
 }
 
-TEST_F(RegularsTest, FailedTestStopsAndRestoresTheOffset) {
+TEST_F(RegularsTest, FailedTestChangesNothing) {
     AddRule("A", Comb({1, 2, 3, 4, 5, 6}), 1);
+    const std::string rules = ReadFileBytes(File());
     s.ws->SetDrawsOffset(2);
     s.ws->CloseStakesFile();  // every creation now fails
     EXPECT_FALSE(Regs().Test(*s.ws, 3, {0}));
     EXPECT_EQ(s.ws->DrawsOffset(), 2);
-    // Stopped at the first creation: advanced once, no more.
-    EXPECT_EQ(Regs()[0].Stakes, 1);
+    // Refused before the first stake: the rule keeps its state.
+    EXPECT_EQ(Regs()[0].Stakes, 0);
+    EXPECT_EQ(ReadFileBytes(File()), rules);
     EXPECT_FALSE(s.host.Messages.empty());
+}
+
+// A failure between the stakes and the rules' save takes the stakes back;
+// a kill there is put right by the next start.
+TEST_F(RegularsTest, RulesAndTheirStakesMoveTogether) {
+    AddRule("A", Comb({1, 2, 3, 4, 5, 6}), 1);
+    const std::string rules = ReadFileBytes(File());
+    ASSERT_TRUE(Regs().Test(*s.ws, 2, {0}));
+    const int64_t made = s.ws->StakesCount();
+    ASSERT_GT(made, 0);
+    const std::string stakesAfterFirst = s.FileBytes();
+
+    // The rules file cannot be replaced (a folder stands at its temporary
+    // name): the second test's stakes go again and the rule stays.
+    std::filesystem::create_directory(File() + AtomicTempSuffix);
+    s.host.Messages.clear();
+    EXPECT_FALSE(Regs().Test(*s.ws, 2, {0}));
+    EXPECT_EQ(s.FileBytes(), stakesAfterFirst);
+    EXPECT_EQ(Regs()[0].Stakes, 2);
+    EXPECT_NE(ReadFileBytes(File()), rules);
+    EXPECT_FALSE(std::filesystem::exists(Regs().JournalPath()));
+    std::filesystem::remove(File() + AtomicTempSuffix);
+
+    // Killed after its stakes but before the rules' save: the redo record
+    // holds the size to go back to.
+    const std::string saved = ReadFileBytes(File());
+    std::string journal = "TSRJRNL1";
+    const int64_t bytes = made * StakeRecordSize;
+    for (int i = 0; i < 8; ++i) journal += static_cast<char>((bytes >> (8 * i)) & 0xFF);
+    WriteBytes(Regs().JournalPath(), journal + std::string(RegularRecordSize, '\0'));
+    s.Append(test::Stake(999, {1, 2, 3, 4, 5, 6}));
+    s.ws->CloseStakesFile();
+    test::RecordingHost host;
+    Workspace ws(host, s.dir.Path());
+    ASSERT_TRUE(ws.LoadStakesFile());
+    EXPECT_EQ(ws.StakesCount(), made);
+    EXPECT_EQ(ReadFileBytes(File()), saved);
+    EXPECT_FALSE(std::filesystem::exists(ws.Regulars().JournalPath()));
 }
 
 TEST_F(RegularsTest, StakeByRuleKeepsTheRuleWhenTheDialogIsCancelled) {
@@ -255,6 +298,85 @@ TEST_F(RegularsTest, StakeByRuleKeepsTheRuleWhenTheDialogIsCancelled) {
     EXPECT_EQ(RegularCellText(Regs()[0], 3), "11;12;13;14;15;16");
     // Two draws: the stake, a separator and its copy for the second draw.
     EXPECT_EQ(s.ws->StakesCount(), 3);
+}
+
+// Killed at either end of a step of regular stakes, by a test and by a
+// stake of one rule: the next start leaves the rules and the stakes
+// agreeing, each step counted once or not at all.
+TEST(RegularsCrash, KilledAtEitherEndOfAStepLeavesRulesAndStakesAgreeing) {
+    for (const bool byTest : {true, false}) {
+        for (const bool afterSave : {false, true}) {
+            SCOPED_TRACE(std::string(byTest ? "test" : "stake") + (afterSave ? ", rules saved" : ", stakes only"));
+            test::TempDir dir;
+            WriteDrawsFile(dir.File(DrawsFileName), MakeDraws(100, 130));
+            std::string rulesBefore;
+            int64_t stakesBefore = 0;
+            {
+                test::RecordingHost host;
+                Workspace ws(host, dir.Path());
+                ASSERT_TRUE(ws.LoadStakesFile());
+                ws.LoadDrawsFile();
+                ws.Combs().Reserve(1, 1);
+                ws.Regulars().Add(MakeRegular("A", false, Comb({1, 2, 3, 4, 5, 6}), 1), ws.Combs(), {{0, 0}});
+                ws.StakesFile().Append(test::Stake(1, {1, 2, 3, 4, 5, 6}));
+                rulesBefore = ReadFileBytes(ws.Regulars().Path());
+                stakesBefore = ws.StakesCount();
+            }
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(ready[0]);
+                test::RecordingHost host;
+                Workspace ws(host, dir.Path());
+                if (!ws.LoadStakesFile()) ::_exit(3);
+                ws.LoadDrawsFile();
+                ws.Combs().Reserve(1, 1);
+                if (!ws.Regulars().Load()) ::_exit(3);
+                ws.Regulars().SetCommitHook([&](bool saved) {
+                    if (saved != afterSave) return;
+                    (void)!::write(ready[1], "1", 1);
+                    ::pause();
+                });
+                if (byTest)
+                    ws.Regulars().Test(ws, 5, {0});
+                else
+                    ws.Regulars().StakeByRule(ws, 0, [](TStakeRecord&, int& draws) {
+                        draws = 3;
+                        return true;
+                    });
+                ::_exit(4);
+            }
+            ::close(ready[1]);
+            char c = 0;
+            ASSERT_EQ(::read(ready[0], &c, 1), 1);
+            ::close(ready[0]);
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
+
+            test::RecordingHost host;
+            Workspace ws(host, dir.Path());
+            ASSERT_TRUE(ws.LoadStakesFile());
+            ASSERT_TRUE(ws.Regulars().Load());
+            EXPECT_FALSE(std::filesystem::exists(ws.Regulars().JournalPath()));
+            // Each stake of the rule advanced it once: the rule's count of
+            // stakes and the stakes in the file agree.
+            int64_t ruleStakes = 0;
+            ws.StakesFile().ForEach(0, [&](int64_t, const TStakeRecord& r) {
+                if (r.Kind == skRegular) ++ruleStakes;
+                return true;
+            });
+            EXPECT_EQ(ruleStakes, afterSave ? (byTest ? 5 : 3) : 0);
+            EXPECT_EQ(ws.Regulars()[0].Stakes, afterSave ? (byTest ? 5 : 1) : 0);
+            if (!afterSave) {
+                EXPECT_EQ(ws.StakesCount(), stakesBefore);
+                EXPECT_EQ(ReadFileBytes(ws.Regulars().Path()), rulesBefore);
+            }
+        }
+    }
 }
 
 TEST(RegularsNoDraws, RuleWithoutItsDrawMakesNoStake) {

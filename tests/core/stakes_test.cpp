@@ -53,7 +53,7 @@ TEST_F(StakesTest, OutdatedFilesAreEmptiedButKeptAside) {
     const struct {
         const char* fixture;
         const char* backup;
-    } cases[] = {{"stakes/stray_byte.lsk", "Tessara_6x42.lsk.bak"},
+    } cases[] = {{"stakes/version1.lsk", "Tessara_6x42.lsk.bak"},
                  {"stakes/version1.lsk", "Tessara_6x42.lsk.bak2"}};
     for (const auto& c : cases) {
         const std::string original = ReadFileBytes(std::string(TESSARA_FIXTURES) + "/" + c.fixture);
@@ -73,11 +73,24 @@ TEST_F(StakesTest, OutdatedFilesAreEmptiedButKeptAside) {
     }
     // A sound file is left alone.
     test::WriteBytes(stakes, Bytes(Stake(1, {1, 2, 3, 4, 5, 6})));
+    {
+        test::RecordingHost h;
+        Workspace w(h, dir.Path());
+        ASSERT_TRUE(w.LoadStakesFile());
+        EXPECT_TRUE(h.Messages.empty());
+        EXPECT_EQ(w.StakesCount(), 1);
+    }
+    // Sound records with a stray byte after them are no older version: the
+    // records stay, the byte goes.
+    const std::string stray = ReadFileBytes(std::string(TESSARA_FIXTURES) + "/stakes/stray_byte.lsk");
+    test::WriteBytes(stakes, stray);
     test::RecordingHost h;
     Workspace w(h, dir.Path());
     ASSERT_TRUE(w.LoadStakesFile());
-    EXPECT_TRUE(h.Messages.empty());
+    ASSERT_EQ(h.Messages.size(), 1u);
+    EXPECT_EQ(h.Messages[0].Kind, MessageKind::Warning);
     EXPECT_EQ(w.StakesCount(), 1);
+    EXPECT_EQ(ReadFileBytes(stakes), stray.substr(0, 320));
 }
 
 TEST_F(StakesTest, StakesForSeveralDrawsGetSeparators) {

@@ -29,6 +29,10 @@ namespace {
 
 constexpr const char* kMsgReadDraws = "Ошибка чтения файла тиражей!\r\r";
 constexpr const char* kMsgWriteDraws = "Ошибка записи в файл тиражей!\r\r";
+constexpr const char* kMsgDrawsNotRead =
+    "Файл тиражей не был прочитан, поэтому архив не изменяется и файл не перезаписывается: "
+    "иначе имеющиеся в нем тиражи были бы потеряны.\r\rИсправьте доступ к файлу \"{}\" и "
+    "запустите программу снова.";
 
 }  // namespace
 
@@ -89,12 +93,18 @@ void Workspace::InitGameTables() {
 
 void Workspace::LoadDrawsFile() {
     const std::string path = PathOf(DrawsFileName);
-    if (!FileExists(path)) return;
+    drawsState_ = TFileState::Read;
+    // Anything at the name that is not a plain file (a folder, say) is not
+    // a missing archive either.
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return;
     {
         BusyGuard busy(host_, "Загрузка файла тиражей...");
         try {
+            if (!FileExists(path)) throw Error("Не является файлом: " + path);
             ReadDrawsFile(path, archive_.Draws());
         } catch (const Error& e) {
+            drawsState_ = TFileState::Unreadable;
             host_.ShowError(kMsgReadDraws + std::string(e.what()));
         }
         // Damaged draws stay (they can be mended) but are named once.
@@ -114,7 +124,14 @@ void Workspace::LoadDrawsFile() {
     host_.Notify(Change::Archive);
 }
 
+bool Workspace::DrawsWritable() {
+    if (drawsState_ != TFileState::Unreadable) return true;
+    host_.ShowError(fmt::format(kMsgDrawsNotRead, PathOf(DrawsFileName)));
+    return false;
+}
+
 bool Workspace::SaveDrawsFile() {
+    if (!DrawsWritable()) return false;
     bool ok = true;
     {
         BusyGuard busy(host_, "Сохранение файла тиражей...");
@@ -143,7 +160,7 @@ bool Workspace::CheckNewDraw(const TDrawRecord& draw) {
 }
 
 bool Workspace::AddDraw(const TDrawRecord& draw) {
-    if (!CheckNewDraw(draw)) return false;
+    if (!DrawsWritable() || !CheckNewDraw(draw)) return false;
     // Two draws of one number make every look-up by number ambiguous: the
     // user says whether that is meant.
     if (archive_.FindDrawIndex(draw.DrawNo) >= 0 &&
@@ -161,7 +178,7 @@ bool Workspace::ReplaceDraw(int index, const TDrawRecord& draw) {
         host_.ShowError(fmt::format("Запись со индексом {} в файле данных не найдена!", index));
         return false;
     }
-    if (!CheckNewDraw(draw)) return false;
+    if (!DrawsWritable() || !CheckNewDraw(draw)) return false;
     archive_.Draws()[static_cast<size_t>(index)] = draw;
     const bool ok = SaveDrawsFile();
     host_.RefreshViews(false);
@@ -169,7 +186,7 @@ bool Workspace::ReplaceDraw(int index, const TDrawRecord& draw) {
 }
 
 bool Workspace::DeleteDraws(const std::vector<int>& drawNumbers) {
-    if (drawNumbers.empty()) return false;
+    if (drawNumbers.empty() || !DrawsWritable()) return false;
     if (!host_.Confirm(DeleteRowsQuestion(static_cast<int>(drawNumbers.size())))) return false;
     bool ok = true;
     {
@@ -191,6 +208,7 @@ bool Workspace::DeleteDraws(const std::vector<int>& drawNumbers) {
 }
 
 bool Workspace::ImportDraws(const std::string& path) {
+    if (!DrawsWritable()) return false;
     TDrawsImportResult result;
     {
         BusyGuard busy(host_, fmt::format("Импорт тиражей из файла \"{}\"...", path));

@@ -119,6 +119,16 @@ public:
     using CheckHook = std::function<void(int64_t written)>;
     void SetCheckHook(CheckHook hook) { checkHook_ = std::move(hook); }
 
+    // Whether a command that adds stakes may begin: the stakes file is open
+    // for writing, the ratings that its check will rewrite were read, and
+    // the data folder takes new files. Shows one message and returns false
+    // otherwise, before anything is changed.
+    bool StakesWritable();
+    // Runs append (which adds stakes and shows its own message on failure);
+    // when it fails, the stakes file is cut back to what it held before, so
+    // that a retry does not add the stakes twice, and the user is told.
+    bool AppendStakesOrNone(const std::function<bool()>& append);
+
     // The commands of the stakes tab, with their questions and busy states.
     TStakeRecord PrefillManualStake(const TCombination* comb) const;
     bool CreateStake(const TStakeRecord& record, int drawCount);
@@ -156,7 +166,14 @@ public:
     // Ratings (workspace_ratings.cpp).
     const TRatings& Ratings() const { return ratings_; }
     void UpdateRating(const TStakeRecord& stake) { ratings_.Update(stake); }
+    // Reads the file into memory (sorted as the window shows them, the file
+    // itself left as it is). A file that cannot be read is named once and
+    // never written over in this run.
     void LoadRatings();
+    // Loads the ratings unless this run has; false (after one message) when
+    // the file could not be read, so that nothing that would rewrite it
+    // goes on.
+    bool EnsureRatingsLoaded();
     bool SaveRatings();
     // Sorts by a view column (nothing for a negative one) and saves.
     void SortRatings(int column, bool descending);
@@ -182,6 +199,10 @@ public:
     const TDrawArchive& Archive() const { return archive_; }
     TDrawArchive& Archive() { return archive_; }
     void LoadDrawsFile();
+    // False (after one message) when the draws file could not be read at
+    // start: the archive in memory is then not the file's, and saving it
+    // would lose the draws the file holds.
+    bool DrawsWritable();
     bool SaveDrawsFile();
     // Appends a draw from the draw dialog, saves and refreshes the views.
     bool AddDraw(const TDrawRecord& draw);
@@ -361,6 +382,10 @@ private:
     ViewState viewState_;
     TDrawArchive archive_;
     TDrawArchive sound_;  // the sound draws, while archive_ holds damaged ones
+    // Files this run could not read are never saved over.
+    enum class TFileState { NotRead, Read, Unreadable };
+    TFileState drawsState_ = TFileState::NotRead;
+    TFileState ratingsState_ = TFileState::NotRead;
     bool CheckNewDraw(const TDrawRecord& draw);
     int drawsOffset_ = 0;
     bool sortedDraws_ = false;

@@ -10,6 +10,7 @@ int Workspace::DrawsDownload() {
         host_.ShowError(MsgNoDrawsSite);
         return -1;
     }
+    if (!DrawsWritable()) return -1;
     BusyGuard busy(host_);
     TWaitWindow* wait = online_->WaitWindow();
     if (wait) wait->Open(WaitDownloading);

@@ -1,6 +1,7 @@
 // The ratings of the workspace: the rows in memory and their file, sorting,
 // recomputation, export and the way back into the scenario.
 #include <algorithm>
+#include <filesystem>
 #include <fmt/format.h>
 
 #include "app/workspace.h"
@@ -10,24 +11,50 @@
 
 namespace tessara {
 
+namespace {
+
+constexpr const char* kMsgRatingsNotRead =
+    "Файл рейтинга не был прочитан, поэтому ставки не проверяются и не добавляются, а файл не "
+    "перезаписывается: иначе накопленный рейтинг был бы потерян.\r\rИсправьте доступ к файлу "
+    "\"{}\" и запустите программу снова.";
+
+}  // namespace
+
 void Workspace::LoadRatings() {
     const std::string path = PathOf(RatingsFileName);
-    if (!FileExists(path)) return;
-    bool ok = true;
+    ratingsState_ = TFileState::Read;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return;
     {
         BusyGuard busy(host_, "Загрузка файла рейтинга...");
         try {
-            ratings_.Assign(ParseRatingsFile(ReadFileBytes(path)));
+            if (!FileExists(path)) throw Error("Не является файлом: " + path);
+            std::string bytes = ReadFileBytes(path);
+            ratings_.Assign(ParseRatingsFile(bytes));
+            savedRatings_ = std::move(bytes);
         } catch (const Error& e) {
+            ratingsState_ = TFileState::Unreadable;
             host_.ShowError("Ошибка чтения файла рейтинга!\r\r" + std::string(e.what()));
-            ok = false;
         }
     }
-    // Sorting saves; a file that could not be read is not overwritten.
-    if (ok) SortRatings(ratingsSortColumn_, ratingsSortDesc_);
+    // Shown in the window's order; the file is written only by what
+    // changes the rows, and rows that compare equal keep their places.
+    if (ratingsState_ == TFileState::Read) ratings_.SortKeepingEqual(ratingsSortColumn_, ratingsSortDesc_);
+    host_.Notify(Change::Ratings);
+}
+
+bool Workspace::EnsureRatingsLoaded() {
+    if (ratingsState_ == TFileState::NotRead) LoadRatings();
+    if (ratingsState_ == TFileState::Read) return true;
+    host_.ShowError(fmt::format(kMsgRatingsNotRead, PathOf(RatingsFileName)));
+    return false;
 }
 
 bool Workspace::SaveRatings() {
+    if (ratingsState_ == TFileState::Unreadable) {
+        host_.ShowError(fmt::format(kMsgRatingsNotRead, PathOf(RatingsFileName)));
+        return false;
+    }
     bool ok = true;
     {
         BusyGuard busy(host_, "Сохранение файла рейтинга...");
@@ -66,6 +93,7 @@ void Workspace::SortRatings(int column, bool descending) {
 }
 
 bool Workspace::RatingsRefresh() {
+    if (!EnsureRatingsLoaded()) return false;
     if (!ratings_.Empty() &&
         !host_.Confirm("Пересчитать рейтинг только по текущим ставкам?\r\r"
                        "Накопленные ранее данные по удаленным ставкам будут потеряны."))

@@ -27,6 +27,11 @@ constexpr const char* kMsgDeleteRecord = "Ошибка удаления запи
 constexpr const char* kMsgCheck = "Ошибка проверки ставок!\r\r";
 constexpr const char* kMsgOutdated =
     "Обнаружен файл ставок устаревшей версии - имеющиеся в файле ставки будут удалены!";
+constexpr const char* kMsgTornTail =
+    "Файл ставок заканчивается неполной записью ({} байт) - вероятно, запись была прервана. "
+    "Неполная запись удалена, сохранено ставок: {}.";
+constexpr const char* kMsgStakesTakenBack =
+    "Ставки не добавлены: файл ставок оставлен таким, каким он был до команды.";
 constexpr const char* kStatusDeleting = "Удаление ставок...";
 constexpr const char* kMsgJournalStale =
     "Незавершенная проверка ставок не может быть восстановлена: файл ставок изменился после нее.\r"
@@ -84,7 +89,16 @@ bool Workspace::LoadStakesFile() {
         BusyGuard busy(host_, "Загрузка файла ставок...");
         ok = OpenStakesFile();
         if (ok) {
+            // Holding the folder, this copy alone writes there: what a killed
+            // save left is only in the way.
+            RemoveStaleTempFiles(dataDir_);
             try {
+                // A write cut short leaves part of a record at the end: the
+                // whole records are kept and only that part goes.
+                if (const int64_t torn = stakes_.TornTailBytes(); torn > 0) {
+                    stakes_.DropTornTail();
+                    host_.ShowMessage(MessageKind::Warning, fmt::format(kMsgTornTail, torn, stakes_.Count()));
+                }
                 if (stakes_.IsOutdated()) {
                     host_.ShowMessage(MessageKind::Warning, kMsgOutdated);
                     // The old stakes are kept in a copy beside the file, so
@@ -94,6 +108,8 @@ bool Workspace::LoadStakesFile() {
                 }
                 // Failing here, the record stays and the next check retries.
                 ReplayCheckJournal();
+                // A regular stakes step cut short is finished or taken back.
+                regulars_->ReplayJournal(stakes_);
             } catch (const Error& e) {
                 host_.ShowError(kMsgReadFile + std::string(e.what()));
                 CloseStakesFile();
@@ -241,6 +257,7 @@ bool Workspace::ReplayCheckJournal() {
                 WriteFileAtomic(PathOf(RatingsFileName), journal.Ratings);
                 savedRatings_ = journal.Ratings;
                 ratings_.Assign(ParseRatingsFile(journal.Ratings));
+                ratingsState_ = TFileState::Read;
             } else {
                 host_.ShowMessage(MessageKind::Warning, kMsgJournalStale);
             }
@@ -259,7 +276,9 @@ bool Workspace::CheckStakes(int* checkedCount) {
         BusyGuard busy(host_, "Проверка результатов ставок...");
         // A check left unfinished is finished first, or the stakes it marked
         // would be checked and counted a second time.
-        if (stakes_.IsOpen() && ReplayCheckJournal() && stakes_.HasStakes()) {
+        // The ratings the check adds to are those of the file: checked
+        // without them, the rows written would be only this check's.
+        if (stakes_.IsOpen() && ReplayCheckJournal() && stakes_.HasStakes() && EnsureRatingsLoaded()) {
             try {
                 TCheckJournal journal;
                 journal.Entries = CollectStakeChecks(stakes_, AnalysisArchive(), config_, [&](double percent) {
@@ -310,15 +329,55 @@ bool Workspace::CheckStakesAndUpdate(int* checkedCount) {
     return true;
 }
 
+bool Workspace::StakesWritable() {
+    if (!stakes_.IsOpen()) {
+        host_.ShowError(kMsgAddRecord + std::string(MsgStakesFileNotOpen));
+        return false;
+    }
+    if (!EnsureRatingsLoaded()) return false;
+    // The check that follows new stakes writes its redo record and the
+    // ratings beside the stakes file; a folder that takes no new file would
+    // leave the stakes added and unchecked.
+    const std::string probe = PathOf(std::string(".write-probe") + AtomicTempSuffix);
+    try {
+        WriteFileAtomic(probe, "0");
+        std::filesystem::remove(probe);
+    } catch (const std::exception& e) {
+        host_.ShowError(kMsgAddRecord + std::string(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool Workspace::AppendStakesOrNone(const std::function<bool()>& append) {
+    int64_t sizeBefore = 0;
+    try {
+        sizeBefore = stakes_.Size();
+    } catch (const Error& e) {
+        host_.ShowError(kMsgAddRecord + std::string(e.what()));
+        return false;
+    }
+    if (append()) return true;
+    try {
+        if (stakes_.Size() > sizeBefore) stakes_.TruncateTo(sizeBefore);
+        host_.ShowMessage(MessageKind::Warning, kMsgStakesTakenBack);
+    } catch (const Error& e) {
+        host_.ShowError(kMsgAddRecord + std::string(e.what()));
+    }
+    RefreshStakesGrid(true, false);
+    return false;
+}
+
 TStakeRecord Workspace::PrefillManualStake(const TCombination* comb) const {
     return tessara::PrefillManualStake(NextDrawNo(), CombsCount(), comb, config_);
 }
 
 bool Workspace::CreateStake(const TStakeRecord& record, int drawCount) {
+    if (!StakesWritable()) return false;
     bool ok;
     {
         BusyGuard busy(host_, "Создание ставки...");
-        ok = AppendStake(record, drawCount);
+        ok = AppendStakesOrNone([&] { return AppendStake(record, drawCount); });
     }
     if (ok) {
         CheckStakesAndUpdate();
@@ -339,19 +398,24 @@ bool Workspace::CreateStakes(const TStakeRecord& record, int drawCount, bool bul
 
 bool Workspace::AddStakesForCombs(const TRowRanges& rows, int draw, int drawCount,
                                   const std::string& comment) {
+    if (!StakesWritable()) return false;
     bool ok = false;
     {
         BusyGuard busy(host_, "Создание ставок...");
-        for (const auto& [first, last] : rows) {
-            for (int64_t i = std::max<int64_t>(first, 0); i <= last && i < combs_.Count(); ++i) {
-                TStakeRecord r = PrefillManualStake(&combs_[i]);
-                r.Draw = draw;
-                SetStakeComment(r, comment);
-                ok = CreateStakes(r, drawCount, true);
-                if (!ok) break;
+        MessageOnceGuard once(host_);
+        ok = AppendStakesOrNone([&] {
+            bool made = false;
+            for (const auto& [first, last] : rows) {
+                for (int64_t i = std::max<int64_t>(first, 0); i <= last && i < combs_.Count(); ++i) {
+                    TStakeRecord r = PrefillManualStake(&combs_[i]);
+                    r.Draw = draw;
+                    SetStakeComment(r, comment);
+                    made = CreateStakes(r, drawCount, true);
+                    if (!made) return false;
+                }
             }
-            if (!ok) break;
-        }
+            return made;
+        });
     }
     if (ok) {
         CheckStakesAndUpdate();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/ini_file.h"
@@ -132,6 +133,12 @@ std::string FormatMoneyValue(TMoney value);
 TMoney MoneyFromAmount(double amount);
 // A money value with two decimals and the display separator.
 std::string FormatMoney(TMoney value);
+
+// What is wrong with a value for a numeric key of the configuration file
+// ("значение 0 вне диапазона 1..42"), by the limits the configuration dialog
+// keeps; empty when the value is in range, is no number at all (which the
+// configuration reader refuses on its own) or the key is not numeric.
+std::string ConfigValueFault(std::string_view section, std::string_view key, std::string_view value);
 
 inline constexpr const char* MsgConfigRead = "Ошибка чтения файла конфигурации!\r\r";
 inline constexpr const char* MsgConfigWrite = "Ошибка записи в файл конфигурации!\r\r";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -45,10 +46,32 @@ public:
         if (busy_ > 0 && --busy_ == 0) BusyChanged(false);
     }
 
-    void ShowError(const std::string& text) { ShowMessage(MessageKind::Error, text); }
+    // Inside a MessageOnceGuard an error already shown is not shown again:
+    // a failing disk under a long run gives one message, not thousands.
+    void ShowError(const std::string& text) {
+        if (onceDepth_ > 0 && !shownOnce_.insert(text).second) return;
+        ShowMessage(MessageKind::Error, text);
+    }
 
 private:
+    friend class MessageOnceGuard;
     int busy_ = 0;
+    int onceDepth_ = 0;
+    std::set<std::string> shownOnce_;
+};
+
+// For the length of one operation, each error text is shown once.
+class MessageOnceGuard {
+public:
+    explicit MessageOnceGuard(Host& host) : host_(host) { ++host_.onceDepth_; }
+    ~MessageOnceGuard() {
+        if (--host_.onceDepth_ == 0) host_.shownOnce_.clear();
+    }
+    MessageOnceGuard(const MessageOnceGuard&) = delete;
+    MessageOnceGuard& operator=(const MessageOnceGuard&) = delete;
+
+private:
+    Host& host_;
 };
 
 // Raises the busy counter for a scope, optionally with a status text that is

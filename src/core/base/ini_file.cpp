@@ -1,5 +1,7 @@
 #include "base/ini_file.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
@@ -76,7 +78,7 @@ const IniFile::Section* IniFile::FindSection(std::string_view name) const {
 
 IniFile IniFile::Load(const std::string& path) {
     if (!FileExists(path)) return {};
-    return Parse(ReadFileBytes(path));
+    return Parse(ReadFileBytes(path, MaxSettingsFileBytes));
 }
 
 std::string IniFile::Serialize() const {
@@ -185,23 +187,45 @@ bool TryParseFloat(std::string_view text, double& value) {
     return true;
 }
 
+const IniFile& ViewState::Cached() const {
+    // The file is parsed again only when it changed on disk: a window reads
+    // dozens of keys at a time.
+    struct stat st;
+    TFileStamp stamp;
+    if (::stat(path_.c_str(), &st) == 0)
+        stamp = {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                 static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                 static_cast<int64_t>(st.st_mtim.tv_nsec)};
+    if (!cache_ || !(stamp == cacheStamp_)) {
+        cache_.reset();
+        cache_ = std::make_shared<IniFile>(IniFile::Load(path_));
+        cacheStamp_ = stamp;
+    }
+    return *cache_;
+}
+
+void ViewState::Store(const IniFile& ini) const {
+    cache_.reset();
+    ini.Save(path_);
+}
+
 int32_t ViewState::ReadInteger(std::string_view section, std::string_view key, int32_t def) const {
-    return IniFile::Load(path_).ReadInteger(section, key, def);
+    return Cached().ReadInteger(section, key, def);
 }
 
 bool ViewState::ReadBool(std::string_view section, std::string_view key, bool def) const {
-    return IniFile::Load(path_).ReadBool(section, key, def);
+    return Cached().ReadBool(section, key, def);
 }
 
 std::string ViewState::ReadString(std::string_view section, std::string_view key,
                                   std::string_view def) const {
-    return IniFile::Load(path_).ReadString(section, key, def);
+    return Cached().ReadString(section, key, def);
 }
 
 void ViewState::WriteInteger(std::string_view section, std::string_view key, int32_t value) const {
-    IniFile ini = IniFile::Load(path_);
+    IniFile ini = Cached();
     ini.WriteInteger(section, key, value);
-    ini.Save(path_);
+    Store(ini);
 }
 
 void ViewState::WriteBool(std::string_view section, std::string_view key, bool value) const {
@@ -210,9 +234,9 @@ void ViewState::WriteBool(std::string_view section, std::string_view key, bool v
 
 void ViewState::WriteString(std::string_view section, std::string_view key,
                             std::string_view value) const {
-    IniFile ini = IniFile::Load(path_);
+    IniFile ini = Cached();
     ini.WriteString(section, key, value);
-    ini.Save(path_);
+    Store(ini);
 }
 
 }  // namespace tessara

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,8 +65,9 @@ std::string FormatFloat(double value);
 // Reads a decimal number with "." or "," as separator.
 bool TryParseFloat(std::string_view text, double& value);
 
-// The view-state file: one section per window class; every access reads the
-// whole file and every write writes it whole again.
+// The view-state file: one section per window class. Reads take the parsed
+// file, parsed again only after it changed on disk; every write writes it
+// whole again.
 class ViewState {
 public:
     ViewState() = default;
@@ -82,7 +84,18 @@ public:
     void WriteString(std::string_view section, std::string_view key, std::string_view value) const;
 
 private:
+    struct TFileStamp {
+        bool Exists = false;
+        uint64_t Dev = 0, Ino = 0;
+        int64_t Size = 0, Sec = 0, Nsec = 0;
+        bool operator==(const TFileStamp&) const = default;
+    };
+    const IniFile& Cached() const;
+    void Store(const IniFile& ini) const;
     std::string path_;
+    // Shared, so that copies of a ViewState stay cheap and valid.
+    mutable std::shared_ptr<IniFile> cache_;
+    mutable TFileStamp cacheStamp_;
 };
 
 inline constexpr const char* MainWindowSection = "TFormMain";

@@ -1,6 +1,8 @@
 #include "model/files.h"
 
 #include <cerrno>
+#include <dirent.h>
+#include <fmt/format.h>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -23,10 +25,19 @@ namespace {
 
 }  // namespace
 
-std::string ReadFileBytes(const std::string& path) {
+std::string ReadFileBytes(const std::string& path, int64_t maxBytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) ThrowErrno(path);
     std::string data;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (st.st_size > maxBytes) {
+            ::close(fd);
+            throw Error(fmt::format("Файл слишком велик ({} байт, допустимо не более {}): {}",
+                                    static_cast<int64_t>(st.st_size), maxBytes, path));
+        }
+        data.reserve(static_cast<size_t>(st.st_size));
+    }
     char buf[65536];
     while (true) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -38,6 +49,11 @@ std::string ReadFileBytes(const std::string& path) {
             ThrowErrno(path);
         }
         if (n == 0) break;
+        // A file that grows while it is read is held to the same limit.
+        if (static_cast<int64_t>(data.size()) + n > maxBytes) {
+            ::close(fd);
+            throw Error(fmt::format("Файл слишком велик (более {} байт): {}", maxBytes, path));
+        }
         data.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -50,8 +66,23 @@ bool FileExists(const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-    const std::string temp = path + ".tmp~";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The replaced file's permissions stay (a 0600 file of passwords stays
+    // private), and a file the user made read-only is not replaced behind
+    // their back.
+    mode_t mode = 0644;
+    struct stat target;
+    if (::lstat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+        if ((target.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+            errno = EACCES;
+            ThrowErrno(path);
+        }
+        mode = target.st_mode & 07777;
+    }
+    const std::string temp = path + AtomicTempSuffix;
+    // A leftover of a killed save goes first; whatever stands at the name
+    // (a link planted there included) is never written through.
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) ThrowErrno(temp);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) ThrowErrno(temp);
     const auto fail = [&] {
         const int err = errno;
@@ -69,6 +100,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
         }
         done += static_cast<size_t>(n);
     }
+    if (::fchmod(fd, mode) != 0) fail();
     if (::fsync(fd) != 0) fail();
     if (::close(fd) != 0) {
         const int err = errno;
@@ -82,6 +114,24 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
         errno = err;
         ThrowErrno(path);
     }
+}
+
+int RemoveStaleTempFiles(const std::string& dir) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    const auto endsWith = [](const std::string& name, const std::string& suffix) {
+        return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (!endsWith(name, AtomicTempSuffix) && !endsWith(name, ".~tmp")) continue;
+        const std::string path = JoinPath(dir, name);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

@@ -1,17 +1,34 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tessara {
 
+// The largest file a whole-file read takes unless told otherwise; what is
+// larger is refused before a byte is read.
+inline constexpr int64_t MaxWholeFileBytes = int64_t{1} << 30;
+// Sizes for files that are small by nature (settings, view state, rules).
+inline constexpr int64_t MaxSettingsFileBytes = int64_t{16} << 20;
+
 // Whole-file helpers. Failures throw Error with the system's own text.
-std::string ReadFileBytes(const std::string& path);
+// A file larger than maxBytes is refused without being read.
+std::string ReadFileBytes(const std::string& path, int64_t maxBytes = MaxWholeFileBytes);
 bool FileExists(const std::string& path);
 // Writes a temporary file beside the target and renames it over the target,
-// so a crash or a full disk never leaves a half-written file.
+// so a crash or a full disk never leaves a half-written file. The target
+// keeps its permissions; a target the user may not write is refused, as is
+// a temporary name that is not a plain file of ours (a link is never
+// followed).
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
+// The suffix of WriteFileAtomic's temporary files; a killed process leaves
+// them behind, and the next start removes those of its data folder.
+inline constexpr const char* AtomicTempSuffix = ".tmp~";
+// Removes the temporary files of whole-file saves and list rewrites left in
+// a folder (not below it); the number removed.
+int RemoveStaleTempFiles(const std::string& dir);
 // Splits text into lines at CR LF, LF or CR; a final line end adds no line.
 std::vector<std::string> SplitLines(std::string_view text);
 std::string JoinPath(const std::string& dir, const std::string& name);

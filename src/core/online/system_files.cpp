@@ -101,7 +101,7 @@ bool LoadSystemFor(Host& host, const std::string& dataDir, const std::vector<uin
         if (combinations.empty()) throw Error("Файл системы не содержит комбинаций");
     } catch (const std::exception& e) {
         combinations.clear();
-        host.ShowError(kMsgLoadError + std::string(e.what()));
+        host.ShowError(kMsgLoadError + fmt::format("{}\r\rИмя файла: {}", e.what(), fileOrMessage));
         return false;
     }
     return true;

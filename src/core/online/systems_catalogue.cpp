@@ -579,17 +579,23 @@ bool SystemsCatalogue::PlayGame(const TSystemGamePlan& plan, int draw, int drawC
         host_.ShowMessage(MessageKind::Information, MsgSystemNoneInList);
         return false;
     }
+    if (!ws_.StakesWritable()) return false;
     bool ok = false;
     {
         BusyGuard busy(host_, "Создание ставок...");
-        ws_.AppendSeparator();
-        for (TCombination c : stakes) {
-            TStakeRecord rec = PrefillManualStake(draw, sample, &c, ws_.Config());
-            rec.Kind = skSystem;
-            SetStakeComment(rec, comment);
-            ok = ws_.CreateStakes(rec, drawCount, true);
-            if (!ok) break;
-        }
+        MessageOnceGuard once(host_);
+        // The whole system or none of it: a partly staked system guarantees
+        // nothing, and a retry would stake its first lines twice.
+        ok = ws_.AppendStakesOrNone([&] {
+            ws_.AppendSeparator();
+            for (TCombination c : stakes) {
+                TStakeRecord rec = PrefillManualStake(draw, sample, &c, ws_.Config());
+                rec.Kind = skSystem;
+                SetStakeComment(rec, comment);
+                if (!ws_.CreateStakes(rec, drawCount, true)) return false;
+            }
+            return true;
+        });
     }
     if (ok) {
         ws_.CheckStakesAndUpdate();

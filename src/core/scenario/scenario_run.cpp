@@ -203,8 +203,9 @@ void TScenarioRunner::Banner(int offset) {
 }
 
 bool TScenarioRunner::Forecast(const std::vector<std::string>& lines) {
-    if (state_.Running) return false;
+    if (state_.Running || !ws_.StakesWritable()) return false;
     BusyGuard busy(ws_.GetHost(), kRunning);
+    MessageOnceGuard once(ws_.GetHost());
     Begin(lines);
     state_.CycleNo = 1;
     Show();
@@ -224,8 +225,9 @@ bool TScenarioRunner::Forecast(const std::vector<std::string>& lines) {
 bool TScenarioRunner::Test(const std::vector<std::string>& lines, int count) {
     if (state_.Running || count <= 0) return false;
     count = std::min(count, MaxTestCount(ws_));
-    if (count <= 0) return false;
+    if (count <= 0 || !ws_.StakesWritable()) return false;
     BusyGuard busy(ws_.GetHost(), kRunning);
+    MessageOnceGuard once(ws_.GetHost());
     Begin(lines);
     const int savedOffset = ws_.DrawsOffset();
     bool ok = true;

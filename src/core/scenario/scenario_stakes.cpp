@@ -134,6 +134,10 @@ bool TScenarioRunner::AddScenarioStake(const std::vector<uint8_t>& numbers, bool
         ++state_.StakesMade;
         madeStakes_.push_back({r.Draw, std::vector<int>(numbers.begin(), numbers.end()), StakeComment(r)});
         added = true;
+    } else {
+        // The stake could not be written (its message is shown): the run
+        // winds down rather than failing once per stake.
+        state_.StopRequested = true;
     }
     const int64_t now = NowMs();
     if (!bulk || now - ctx.LastRefreshMs >= 101) {

@@ -375,9 +375,14 @@ std::string RatingNameToScriptLine(const std::string& name, const TStatList& sta
     return header && filter ? line : std::string();
 }
 
-std::vector<std::string> ParseScenarioText(std::string_view cp1251) {
+std::vector<std::string> ParseScenarioText(std::string_view bytes) {
+    // Scenario files are Windows-1251, but one saved by an editor in UTF-8
+    // (with or without its mark) reads as what it says: Russian text in
+    // Windows-1251 is never valid UTF-8 beyond plain ASCII.
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    const bool utf8 = IsValidUtf8(bytes);
     std::vector<std::string> lines;
-    for (const std::string& l : SplitLines(cp1251)) lines.push_back(Cp1251ToUtf8(l));
+    for (const std::string& l : SplitLines(bytes)) lines.push_back(utf8 ? l : Cp1251ToUtf8(l));
     return lines;
 }
 

@@ -132,9 +132,10 @@ TFilterCheck CheckFilterEditor(std::string_view drawsLen, int levelMode, std::st
 // empty when it does not read as a line with at least one filter.
 std::string RatingNameToScriptLine(const std::string& name, const TStatList& stats);
 
-// Scenario files: Windows-1251 lines, CR LF; lines are taken unchanged.
+// Scenario files: Windows-1251 lines, CR LF; lines are taken unchanged. A
+// file in UTF-8 (with or without its mark) is read as UTF-8.
 inline constexpr const char* CurrentScenarioFileName = "Tessara_6x42.lss";
-std::vector<std::string> ParseScenarioText(std::string_view cp1251);
+std::vector<std::string> ParseScenarioText(std::string_view bytes);
 std::string FormatScenarioText(const std::vector<std::string>& lines);
 
 }  // namespace tessara

@@ -249,6 +249,16 @@ void TRatings::Sort(int column, bool descending) {
     Reindex();
 }
 
+void TRatings::SortKeepingEqual(int column, bool descending) {
+    if (column < 0) return;
+    const auto less = [&](const TRatingRecord& a, const TRatingRecord& b) {
+        return CompareRatings(a, b, column, descending) < 0;
+    };
+    if (std::is_sorted(rows_.begin(), rows_.end(), less)) return;
+    std::stable_sort(rows_.begin(), rows_.end(), less);
+    Reindex();
+}
+
 void TRatings::Reindex() {
     index_.clear();
     for (size_t i = 0; i < rows_.size(); ++i) index_.emplace(FoldCp1251(Name(rows_[i])), i);

@@ -71,6 +71,9 @@ public:
     void Update(const TStakeRecord& stake);
     void Assign(TRatingsArray rows);
     void Clear();
+    // The same order for rows out of it; rows already in order, equal
+    // ones among them, stay where they stand.
+    void SortKeepingEqual(int column, bool descending);
     void Sort(int column, bool descending);
 
 private:

@@ -108,6 +108,23 @@ TRegularsArray ParseRegularsFile(std::string_view bytes) {
                                 bytes.size(), RegularRecordSize));
     TRegularsArray rules(bytes.size() / RegularRecordSize);
     if (!rules.empty()) std::memcpy(rules.data(), bytes.data(), bytes.size());
+    // A damaged rule would stake numbers outside the game or step past any
+    // draw; the file is refused rather than played.
+    for (size_t i = 0; i < rules.size(); ++i) {
+        const TRegularStake& r = rules[i];
+        bool sound = r.FromDraw <= 1 && r.Step >= -MaxNumber && r.Step <= MaxNumber && r.Stakes >= 0;
+        // A rule from the previous draw may have no start of its own, and a
+        // rule that made nothing yet no current combination.
+        const auto allZero = [](const uint8_t* n) {
+            return std::all_of(n, n + BallsInDraw, [](uint8_t x) { return x == 0; });
+        };
+        for (int k = 0; sound && !(r.FromDraw && allZero(r.Start)) && k < BallsInDraw; ++k)
+            sound = r.Start[k] >= 1 && r.Start[k] <= MaxNumber && (k == 0 || r.Start[k - 1] < r.Start[k]);
+        for (int k = 0; sound && !allZero(r.Current) && k < BallsInDraw; ++k)
+            sound = r.Current[k] >= 1 && r.Current[k] <= MaxNumber;
+        if (!sound) throw Error(fmt::format("Запись {} повреждена (числа вне 1..{} или шаг вне -{}..{})", i + 1,
+                                            MaxNumber, MaxNumber, MaxNumber));
+    }
     return rules;
 }
 

@@ -1,6 +1,7 @@
 #include "stakes/regulars.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fmt/format.h>
 #include <set>
 
@@ -8,6 +9,7 @@
 #include "combs/comb_list.h"
 #include "model/error.h"
 #include "model/files.h"
+#include "stakes/stakes_file.h"
 
 namespace tessara {
 
@@ -66,11 +68,11 @@ bool TRegulars::Load() {
         rules_.clear();
         loadFailed_ = false;
         try {
-            if (FileExists(path_)) rules_ = ParseRegularsFile(ReadFileBytes(path_));
+            if (FileExists(path_)) rules_ = ParseRegularsFile(ReadFileBytes(path_, MaxSettingsFileBytes * 4));
         } catch (const Error& e) {
             rules_.clear();
             loadFailed_ = true;
-            host_.ShowError(MsgRegularsReadError + std::string(e.what()));
+            host_.ShowError(MsgRegularsReadError + fmt::format("{}\r\rИмя файла: {}", e.what(), path_));
             ok = false;
         }
     }
@@ -142,8 +144,106 @@ void TRegulars::Replace(int index, const TRegularStake& rule) {
     rules_[static_cast<size_t>(index)] = rule;
 }
 
+bool TRegulars::Writable() {
+    if (!loadFailed_) return true;
+    host_.ShowError(MsgRegularsWriteError + fmt::format("{}\r\rИмя файла: {}", kNotRead, path_));
+    return false;
+}
+
+namespace {
+
+constexpr std::string_view kJournalMagic = "TSRJRNL1";
+
+std::string FormatJournal(int64_t stakesSize, const std::string& rules) {
+    std::string j(kJournalMagic);
+    for (int i = 0; i < 8; ++i) j += static_cast<char>((static_cast<uint64_t>(stakesSize) >> (8 * i)) & 0xFF);
+    return j + rules;
+}
+
+bool ParseJournal(const std::string& bytes, int64_t& stakesSize, std::string& rules) {
+    if (bytes.size() < kJournalMagic.size() + 8 || bytes.compare(0, kJournalMagic.size(), kJournalMagic) != 0)
+        return false;
+    uint64_t size = 0;
+    for (int i = 0; i < 8; ++i)
+        size |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[kJournalMagic.size() + static_cast<size_t>(i)]))
+                << (8 * i);
+    stakesSize = static_cast<int64_t>(size);
+    rules = bytes.substr(kJournalMagic.size() + 8);
+    return stakesSize >= 0 && rules.size() % RegularRecordSize == 0;
+}
+
+}  // namespace
+
+bool TRegulars::ReplayJournal(TStakesFile& stakes) {
+    const std::string journal = JournalPath();
+    if (!FileExists(journal)) return true;
+    try {
+        int64_t stakesSize = 0;
+        std::string rules;
+        if (!ParseJournal(ReadFileBytes(journal, MaxWholeFileBytes), stakesSize, rules))
+            throw Error("Поврежден файл " + journal);
+        // The rules reached the disk: the step is whole. Otherwise the
+        // stakes appended for it are taken back.
+        const bool saved = FileExists(path_) && ReadFileBytes(path_, MaxWholeFileBytes) == rules;
+        if (!saved && stakes.Size() > stakesSize) stakes.TruncateTo(stakesSize);
+        std::filesystem::remove(journal);
+        return true;
+    } catch (const std::exception& e) {
+        host_.ShowError(MsgRegularsWriteError + std::string(e.what()));
+        return false;
+    }
+}
+
+bool TRegulars::CommitWithStakes(Workspace& ws, const TRegularsArray& before, const std::function<bool()>& append) {
+    TStakesFile& stakes = ws.StakesFile();
+    const std::string journal = JournalPath();
+    const std::string bytes = FormatRegularsFile(rules_);
+    int64_t sizeBefore = 0;
+    try {
+        sizeBefore = stakes.Size();
+        WriteFileAtomic(journal, FormatJournal(sizeBefore, bytes));
+    } catch (const Error& e) {
+        rules_ = before;
+        host_.ShowError(MsgRegularsWriteError + std::string(e.what()));
+        Changed();
+        return false;
+    }
+    bool ok = append();
+    if (ok) {
+        try {
+            stakes.Sync();
+            if (commitHook_) commitHook_(false);
+            WriteFileAtomic(path_, bytes);
+            if (commitHook_) commitHook_(true);
+        } catch (const Error& e) {
+            host_.ShowError(MsgRegularsWriteError + std::string(e.what()));
+            ok = false;
+        }
+    }
+    if (!ok) {
+        // Neither the stakes nor the rules' advance stay.
+        rules_ = before;
+        try {
+            if (stakes.Size() > sizeBefore) stakes.TruncateTo(sizeBefore);
+        } catch (const Error& e) {
+            // The redo record stays and puts it right at the next start.
+            host_.ShowError(MsgRegularsWriteError + std::string(e.what()));
+            Changed();
+            return false;
+        }
+        host_.ShowMessage(MessageKind::Warning,
+                          "Ставки по регулярным ставкам не добавлены, регулярные ставки оставлены без изменений.");
+    }
+    std::error_code ec;
+    std::filesystem::remove(journal, ec);
+    ws.ReopenStakesFile();
+    Changed();
+    return ok;
+}
+
 bool TRegulars::StakeByRule(Workspace& ws, int index, const TStakeDialog& dialog) {
     if (index < 0 || index >= Count()) return false;
+    if (!Writable() || !ws.StakesWritable()) return false;
     TRegularStake advanced = rules_[static_cast<size_t>(index)];
     AdvanceRegular(ws.Archive(), ws.DrawsOffset(), advanced);
     // Without the draw a rule reads its base from, the move gives no valid
@@ -156,18 +256,33 @@ bool TRegulars::StakeByRule(Workspace& ws, int index, const TStakeDialog& dialog
         MakeRegularStakeRecord(advanced, ws.NextDrawNo(), ws.CombsCount(), ws.Config());
     int drawCount = 1;
     if (!dialog(stake, drawCount)) return false;
+    const TRegularsArray before = rules_;
     rules_[static_cast<size_t>(index)] = advanced;
-    Save();
-    return ws.CreateStake(stake, drawCount);
+    bool ok;
+    {
+        BusyGuard busy(host_, "Создание ставки...");
+        ok = CommitWithStakes(ws, before, [&] { return ws.AppendStake(stake, drawCount); });
+    }
+    if (ok) {
+        ws.CheckStakesAndUpdate();
+        ws.RefreshStakesGrid(true, true);
+    }
+    return ok;
 }
 
 bool TRegulars::Test(Workspace& ws, int count, std::vector<int> rows) {
     rows = ValidRows(std::move(rows), Count());
     count = std::min(count, ws.Archive().Count() - 1);
     if (count <= 0 || rows.empty()) return false;
+    if (!Writable() || !ws.StakesWritable()) return false;
     bool ok = true;
     {
         BusyGuard busy(host_, "Создание ставок по регулярным табличным ставкам...");
+        MessageOnceGuard once(host_);
+        const TRegularsArray before = rules_;
+        // The stakes are made first and written in one step with the rules'
+        // advance, so that a kill or a full disk leaves both or neither.
+        std::vector<TStakeRecord> stakes;
         const int saved = ws.DrawsOffset();
         try {
             for (int offset = count; ok && offset >= 1; --offset) {
@@ -180,12 +295,8 @@ bool TRegulars::Test(Workspace& ws, int count, std::vector<int> rows) {
                         ok = false;
                         break;
                     }
-                    const TStakeRecord stake = MakeRegularStakeRecord(
-                        rule, ws.Archive().NextDrawNo(offset), ws.CombsCount(), ws.Config());
-                    if (!ws.CreateStakes(stake, 1, true)) {
-                        ok = false;
-                        break;
-                    }
+                    stakes.push_back(MakeRegularStakeRecord(rule, ws.Archive().NextDrawNo(offset), ws.CombsCount(),
+                                                            ws.Config()));
                 }
             }
         } catch (const std::exception& e) {
@@ -193,7 +304,16 @@ bool TRegulars::Test(Workspace& ws, int count, std::vector<int> rows) {
             ok = false;
         }
         ws.SetDrawsOffset(saved);
-        Save();
+        if (!ok) {
+            rules_ = before;
+            Changed();
+        } else {
+            ok = CommitWithStakes(ws, before, [&] {
+                for (const TStakeRecord& stake : stakes)
+                    if (!ws.CreateStakes(stake, 1, true)) return false;
+                return true;
+            });
+        }
     }
     if (ok) {
         ws.CheckStakesAndUpdate();

@@ -11,6 +11,7 @@
 namespace tessara {
 
 class TCombList;
+class TStakesFile;
 class Workspace;
 
 inline constexpr const char* MsgRegularsReadError = "Ошибка чтения файла регулярных ставок!\r\r";
@@ -69,8 +70,27 @@ public:
     // Called after every change of the list.
     void OnChanged(std::function<void()> fn) { changed_ = std::move(fn); }
 
+    // A rule's advance and its stakes are one step: a redo record beside the
+    // file holds the stakes file's size before the stakes and the rules
+    // after them. A start after a kill finishes the step when the rules
+    // were saved, else takes the stakes back; true when nothing was left or
+    // it was put right.
+    std::string JournalPath() const { return path_ + ".~jrn"; }
+    bool ReplayJournal(TStakesFile& stakes);
+    // Called once the stakes of a step are appended (saved false) and once
+    // its rules are saved (saved true); lets a test stop the process there.
+    using CommitHook = std::function<void(bool saved)>;
+    void SetCommitHook(CommitHook hook) { commitHook_ = std::move(hook); }
+
 private:
     void Changed();
+    // False (after one message) when the file could not be read, so the
+    // rules cannot be saved.
+    bool Writable();
+    // Appends stakes by append and saves the rules as they now stand, both
+    // or neither: on a failure the stakes file is cut back and the rules in
+    // memory become before again.
+    bool CommitWithStakes(Workspace& ws, const TRegularsArray& before, const std::function<bool()>& append);
 
     Host& host_;
     const ViewState& view_;
@@ -79,6 +99,7 @@ private:
     bool visible_ = true;
     bool loadFailed_ = false;
     std::function<void()> changed_;
+    CommitHook commitHook_;
 };
 
 }  // namespace tessara

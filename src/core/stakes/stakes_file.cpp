@@ -97,12 +97,25 @@ TStakesFile::~TStakesFile() {
 
 void TStakesFile::Open(const std::string& path) {
     Close();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) ThrowErrno(errno, path);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
+    // A deletion of another copy renames a new file over the path; a lock
+    // taken on the file it replaced would guard nothing. The file locked
+    // must still be the one at the path, else it is opened again.
+    int fd = -1;
+    for (int attempt = 0;; ++attempt) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) ThrowErrno(errno, path);
+        if (lockHook_) lockHook_();
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            ThrowErrno(err, path);
+        }
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            break;
         ::close(fd);
-        ThrowErrno(err, path);
+        if (attempt == 10) ThrowErrno(EWOULDBLOCK, path);
     }
     fd_ = fd;
     path_ = path;
@@ -163,10 +176,30 @@ bool TStakesFile::HasStakes() const {
 bool TStakesFile::IsOutdated() const {
     const int64_t size = Size();
     if (size == 0) return false;
-    if (size % StakeRecordSize != 0) return true;
+    if (size % StakeRecordSize != 0 && TornTailBytes() == 0) return true;
+    if (size < StakeRecordSize) return true;
     uint8_t version = 0;
     if (!ReadAll(fd_, &version, 1, 0, path_)) return true;
     return version != StakeVersion;
+}
+
+int64_t TStakesFile::TornTailBytes() const {
+    const int64_t size = Size();
+    const int64_t tail = size % StakeRecordSize;
+    if (tail == 0 || size < StakeRecordSize) return 0;
+    bool sound = true;
+    ForEach(0, [&](int64_t, const TStakeRecord& r) {
+        sound = r.Version == StakeVersion;
+        return sound;
+    });
+    return sound ? tail : 0;
+}
+
+void TStakesFile::DropTornTail() {
+    DropCache();
+    const int64_t whole = Count() * StakeRecordSize;
+    if (::ftruncate(FdOrThrow(), static_cast<off_t>(whole)) != 0) ThrowErrno(errno, path_);
+    if (::fsync(fd_) != 0) ThrowErrno(errno, path_);
 }
 
 std::string TStakesFile::ReadAllBytes() const {
@@ -178,6 +211,13 @@ std::string TStakesFile::ReadAllBytes() const {
 void TStakesFile::Truncate() {
     DropCache();
     if (::ftruncate(FdOrThrow(), 0) != 0) ThrowErrno(errno, path_);
+}
+
+void TStakesFile::TruncateTo(int64_t size) {
+    DropCache();
+    if (size < 0 || size > Size()) NoSuchRecord(size / StakeRecordSize);
+    if (::ftruncate(FdOrThrow(), static_cast<off_t>(size)) != 0) ThrowErrno(errno, path_);
+    if (::fsync(fd_) != 0) ThrowErrno(errno, path_);
 }
 
 int64_t TStakesFile::OffsetOf(TStakeOrigin origin, int64_t index) const {

@@ -52,11 +52,21 @@ public:
     int64_t Count() const { return Size() / StakeRecordSize; }
     // Open and not empty; never throws.
     bool HasStakes() const;
-    // Not empty, and either not whole records or a first record of another
-    // version.
+    // Not empty, and records of another version: the first record's
+    // version differs, or the file is not whole records and its whole
+    // records are not all of this version.
     bool IsOutdated() const;
+    // The bytes past the last whole record when every whole record is of
+    // this version: what a write cut short (a full disk, a kill) leaves.
+    // 0 when there is no such tail.
+    int64_t TornTailBytes() const;
+    // Cuts the file back to its whole records.
+    void DropTornTail();
     std::string ReadAllBytes() const;
     void Truncate();
+    // Cuts the file back to size bytes (what it held before an append that
+    // is taken back) and makes that durable.
+    void TruncateTo(int64_t size);
     void DropCache() const { cached_ = false; }
 
     // Index counts records from the origin: from the end, -1 is the last.
@@ -92,6 +102,9 @@ public:
     // replaces the stakes file; lets a test stop the process there.
     using RewriteHook = std::function<void(int64_t written, bool complete)>;
     void SetRewriteHook(RewriteHook hook) { rewriteHook_ = std::move(hook); }
+    // Called by Open between opening the file and locking it, where another
+    // copy may replace it; lets a test do so there.
+    void SetLockHook(std::function<void()> hook) { lockHook_ = std::move(hook); }
 
 private:
     int FdOrThrow() const;
@@ -100,6 +113,7 @@ private:
     int fd_ = -1;
     std::string path_;
     RewriteHook rewriteHook_;
+    std::function<void()> lockHook_;
     mutable bool cached_ = false;
     mutable int64_t cachedOffset_ = 0;
     mutable TStakeRecord cache_{};

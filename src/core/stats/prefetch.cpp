@@ -78,12 +78,17 @@ bool ParsePrefetchBytes(const std::string& bytes, TPrefetchData& data) {
     // never past a few dozen values per combination, and the trailer holds
     // their least and greatest. Anything else is a damaged file.
     constexpr int64_t kMaxCount = int64_t{5245786} * 64;
+    // The values stand in ascending order, each once, and some value
+    // occurs: a file of zeros is no count of anything.
     int32_t least = data.Records.empty() ? 0 : INT32_MAX, most = 0;
-    for (const TPrefetchRecord& r : data.Records) {
+    for (size_t i = 0; i < data.Records.size(); ++i) {
+        const TPrefetchRecord& r = data.Records[i];
         if (r.Count < 0 || r.Count > kMaxCount) return false;
+        if (i > 0 && !(KeyBits(data.Records[i - 1].Key) < KeyBits(r.Key))) return false;
         least = std::min(least, r.Count);
         most = std::max(most, r.Count);
     }
+    if (!data.Records.empty() && most == 0) return false;
     return data.MinCount == least && data.MaxCount == most;
 }
 
@@ -145,8 +150,8 @@ bool BuildPrefetch(Workspace& ws, int method) {
             } catch (const std::exception&) {
             }
         }
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
+        // The save is atomic: a sound older file stays until a whole new
+        // one replaces it.
         host.ShowError(fmt::format(
             "Ошибка создания файла данных для полного набора вариантов!\r\rИмя файла: {}\r\r{}", path,
             e.what()));
@@ -157,8 +162,16 @@ bool BuildPrefetch(Workspace& ws, int method) {
 bool OpenPrefetch(const TStatSource& ws, int method, TPrefetchData& data) {
     const std::string path = PrefetchFileName(ws, method);
     try {
-        // A missing, empty or damaged file is built anew.
-        if (!FileExists(path) || !ParsePrefetchBytes(ReadFileBytes(path), data)) {
+        // A missing, empty or damaged file is built anew; a damaged one is
+        // named first.
+        const bool present = FileExists(path);
+        if (!present || !ParsePrefetchBytes(ReadFileBytes(path), data)) {
+            if (present)
+                ws.GetHost().ShowMessage(
+                    MessageKind::Warning,
+                    fmt::format("Файл данных для полного набора вариантов поврежден и будет создан заново.\r\r"
+                                "Имя файла: {}",
+                                path));
             if (!ws.BuildPrefetch(method)) return false;
             if (!ParsePrefetchBytes(ReadFileBytes(path), data)) throw Error("Неверный размер файла");
         }
