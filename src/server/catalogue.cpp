@@ -58,7 +58,7 @@ void CheckText(std::string_view text, const char* name) {
                 "строк",
                 name));
     }
-    if (!IsValidUtf8(text)) throw Refused(fmt::format("Текст поля {} не в кодировке UTF-8", name));
+    if (!IsValidUtf8(text)) throw Refused(fmt::format("Поле {} передано не в кодировке UTF-8", name));
     // The C1 controls, U+0080..U+009F, steer terminals as well.
     for (size_t i = 0; i + 1 < text.size(); ++i)
         if (static_cast<unsigned char>(text[i]) == 0xC2 &&

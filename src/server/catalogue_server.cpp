@@ -84,6 +84,15 @@ bool IsPublication(const std::string& path) {
            path == "/scripts/sys_putdata.php";
 }
 
+// The library listens with a backlog of 5: a crowd connecting at once would
+// see its connections dropped and retried a second later.
+template <class Base>
+class TWideServer : public Base {
+  public:
+    using Base::Base;
+    void Widen() { ::listen(this->svr_sock_, SOMAXCONN); }
+};
+
 // When the current request of this worker began (its head read).
 thread_local std::chrono::steady_clock::time_point requestStart;
 
@@ -100,16 +109,19 @@ TCatalogueServer::TCatalogueServer(const std::string& root, const TServerOptions
     if (options_.CertFile.empty() != options_.KeyFile.empty())
         throw Error("Для https нужны оба файла: сертификат (--cert) и закрытый ключ (--key)");
     if (!options_.CertFile.empty()) {
-        auto ssl = std::make_unique<httplib::SSLServer>(options_.CertFile.c_str(),
-                                                        options_.KeyFile.c_str());
+        auto ssl = std::make_unique<TWideServer<httplib::SSLServer>>(options_.CertFile.c_str(),
+                                                                     options_.KeyFile.c_str());
         if (!ssl->is_valid())
             throw Error("Не удалось загрузить сертификат \"" + options_.CertFile +
                         "\" и закрытый ключ \"" + options_.KeyFile +
                         "\" (нужны файлы PEM, ключ должен подходить к сертификату)");
         SSL_CTX_set_min_proto_version(ssl->ssl_context(), TLS1_2_VERSION);
+        widen_ = [s = ssl.get()] { s->Widen(); };
         http_ = std::move(ssl);
     } else {
-        http_ = std::make_unique<httplib::Server>();
+        auto plain = std::make_unique<TWideServer<httplib::Server>>();
+        widen_ = [s = plain.get()] { s->Widen(); };
+        http_ = std::move(plain);
     }
     Routes();
 }
@@ -236,7 +248,10 @@ void TCatalogueServer::Routes() {
 int TCatalogueServer::Bind(const std::string& host, int port) {
     const int bound = port == 0 ? http_->bind_to_any_port(host.c_str())
                                 : (http_->bind_to_port(host.c_str(), port) ? port : -1);
-    if (bound > 0) guard_.Start(bound);
+    if (bound > 0) {
+        widen_();
+        guard_.Start(bound);
+    }
     return bound;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,7 @@ class TCatalogueServer {
     std::unique_ptr<TAccessLog> log_;
     std::unique_ptr<TCatalogue> catalogue_;
     std::unique_ptr<httplib::Server> http_;
+    std::function<void()> widen_;
 };
 
 }  // namespace tessara::server

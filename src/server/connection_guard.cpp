@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -94,7 +95,12 @@ void TConnectionGuard::Watch() {
 void TConnectionGuard::Scan() {
     // The descriptors are read without the lock; what they say is merged
     // under it.
-    std::vector<std::pair<std::string, int>> found;
+    struct Found {
+        std::string Key;
+        int Fd;
+        bool Unread;
+    };
+    std::vector<Found> found;
     if (DIR* dir = opendir("/proc/self/fd")) {
         const int self = dirfd(dir);
         while (const dirent* e = readdir(dir)) {
@@ -104,7 +110,10 @@ void TConnectionGuard::Scan() {
             struct stat st {};
             if (fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
             std::string key = PeerOf(static_cast<int>(fd), localPort_);
-            if (!key.empty()) found.emplace_back(std::move(key), static_cast<int>(fd));
+            int unread = 0;
+            if (key.empty()) continue;
+            ioctl(static_cast<int>(fd), FIONREAD, &unread);
+            found.push_back({std::move(key), static_cast<int>(fd), unread > 0});
         }
         closedir(dir);
     }
@@ -112,7 +121,7 @@ void TConnectionGuard::Scan() {
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();
     for (auto& [key, conn] : conns_) conn.Present = false;
-    for (const auto& [key, fd] : found) {
+    for (const auto& [key, fd, unread] : found) {
         auto [it, added] = conns_.try_emplace(key);
         Conn& c = it->second;
         if (added || c.Fd < 0) {
@@ -123,6 +132,12 @@ void TConnectionGuard::Scan() {
             c.Fd = fd;
         }
         c.Present = true;
+        // A worker reads what arrives at once; bytes that lie unread over two
+        // looks belong to a connection still waiting for a worker, which is
+        // the server's delay, not the client's: its time starts anew.
+        if (unread && c.Unread && c.State != Phase::Working)
+            c.Deadline = now + std::chrono::seconds(limits_.RequestTimeoutSec);
+        c.Unread = unread;
     }
     std::erase_if(conns_, [](const auto& kv) { return !kv.second.Present; });
 

@@ -73,6 +73,7 @@ class TConnectionGuard {
         Phase State = Phase::Head;
         bool Cut = false;
         bool Present = false;
+        bool Unread = false;
     };
     struct Bucket {
         double Requests = 0;
