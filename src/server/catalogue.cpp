@@ -223,6 +223,7 @@ CREATE TABLE IF NOT EXISTS systems(
   created INTEGER NOT NULL, downloads INTEGER NOT NULL DEFAULT 0,
   last_download INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS scripts_created ON scripts(created, id);
+CREATE INDEX IF NOT EXISTS scripts_visible ON scripts(publics, owner_hwdid, owner_mail, created);
 CREATE INDEX IF NOT EXISTS scripts_owner ON scripts(owner_hwdid);
 CREATE INDEX IF NOT EXISTS systems_created ON systems(created, id);
 CREATE INDEX IF NOT EXISTS systems_owner ON systems(owner_hwdid);
@@ -242,6 +243,11 @@ CREATE INDEX IF NOT EXISTS script_rates_rater ON script_rates(rater_hwdid);
             "rater_hwdid)");
         t.Commit();
     }
+}
+
+void TCatalogue::SetSynchronous(bool full) {
+    std::lock_guard lock(mutex_);
+    db_.Exec(full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
 }
 
 template <class Fn>
@@ -293,9 +299,35 @@ std::string TCatalogue::ScriptList(const TFormFields& f) {
             q.Bind(1, std::string_view(c.MailKey)).Bind(2, std::string_view(c.HwdId));
             if (filter == 6) q.Bind(3, Now() - 24 * 3600);
         };
-        TStatement count(db_, fmt::format("SELECT COUNT(*) {}", where).c_str());
-        bindAll(count);
-        const int64_t total = count.Step() ? count.Int(0) : 0;
+        // The total without a join per entry: the visible entries of the
+        // filter's own kind, counted along a covering index, less (or, for
+        // the filters on the user's rating, only) the entries among them that
+        // the user rated so: those are few.
+        static const char* const Kind[] = {"1", "1", "1", "mine", "s.publics > 0",
+                                           "1", "1", "s.created >= ?3"};
+        static const char* const Rated[] = {"r.rate = -1", nullptr,        "r.rate = -1",
+                                            nullptr,       "r.rate = -1",  "r.rate > 0",
+                                            "1",           "r.rate = -1"};
+        std::string kind = Kind[filter + 1];
+        if (kind == "mine") kind = mine;
+        const std::string visible = fmt::format(
+            "(s.publics > 0 OR (s.owner_mail = ?1 AND s.owner_hwdid = ?2 AND ?2 <> '')) AND {}",
+            kind);
+        int64_t total = 0;
+        if (filter != -1 && filter != 4) {
+            TStatement q(db_, fmt::format("SELECT COUNT(*) FROM scripts s WHERE {}", visible).c_str());
+            bindAll(q);
+            total = q.Step() ? q.Int(0) : 0;
+        }
+        if (const char* rated = Rated[filter + 1]) {
+            TStatement q(db_, fmt::format(R"(SELECT COUNT(*) FROM script_rates r
+  JOIN scripts s ON s.id = r.script_id WHERE r.rater_hwdid = ?2 AND {} AND {})",
+                                          visible, rated)
+                                  .c_str());
+            bindAll(q);
+            const int64_t n = q.Step() ? q.Int(0) : 0;
+            total = filter == -1 || filter == 4 ? n : total - n;
+        }
         const std::string sql = fmt::format(R"(
 SELECT s.id, s.cl_name, CASE WHEN {1} THEN s.cl_mail ELSE '' END, s.lcid, s.app_name,
        s.app_ver, s.app_guid, s.uniapps, s.publics, s.created,

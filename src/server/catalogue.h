@@ -49,6 +49,10 @@ public:
     std::string SystemData(const TFormFields& f);
     std::string PutSystem(const TFormFields& f);
 
+    // FULL (the default): an acknowledged write is on disk; NORMAL: it
+    // survives a crash of the server but not of the machine.
+    void SetSynchronous(bool full);
+
     // Seconds since 1970 (UTC); tests move the clock.
     void SetClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
 

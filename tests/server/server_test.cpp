@@ -67,8 +67,12 @@ protected:
         return Refusal("scr_putscript.php",
                        With(u, {{"del_mode", "1"}, {"scr_id", std::to_string(id)}}));
     }
+    // Every list answer gives its total, here all on one page.
     std::vector<std::string> List(const User& u, int filter) {
-        return Rows("scr_getlist.php", With(u, {{"fltid", std::to_string(filter)}}));
+        const std::string answer = Post("scr_getlist.php", With(u, {{"fltid", std::to_string(filter)}}));
+        const auto rows = ReadServerRows(answer);
+        EXPECT_EQ(AnswerHeadInt(answer, "total"), int64_t(rows.size())) << "filter " << filter;
+        return rows;
     }
     // In ascending order (the answer lists the newest first).
     std::vector<int> ListIds(const User& u, int filter) {
