@@ -32,6 +32,7 @@ constexpr size_t MaxDescrBytes = 64 * 1024;
 constexpr size_t MaxNotesBytes = 4 * 1024;
 constexpr size_t MaxUrlBytes = 2048;
 constexpr size_t MaxScriptBytes = 4 * 1024 * 1024;
+constexpr int64_t MaxRatesListed = 500;
 
 const std::string* FindField(const TFormFields& f, const char* name) {
     const auto it = f.find(name);
@@ -548,8 +549,10 @@ std::string TCatalogue::ScriptRates(const TFormFields& f) {
     return Answer([&] {
         const int64_t id = IntField(f, "scr_id");
         TStatement q(db_, R"(SELECT cl_name, rate, created, app_name, app_ver, notes
-  FROM script_rates WHERE script_id = ?1 AND rate > 0 ORDER BY created DESC, rowid DESC)");
-        q.Bind(1, id);
+  FROM script_rates WHERE script_id = ?1 AND rate > 0 ORDER BY created DESC, rowid DESC
+  LIMIT ?2)");
+        // The newest ratings only: an answer must not grow without bound.
+        q.Bind(1, id).Bind(2, MaxRatesListed);
         TServerRowsWriter w;
         while (q.Step()) {
             w.Row()
