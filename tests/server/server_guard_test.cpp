@@ -482,5 +482,48 @@ TEST(ServerGuard, BackupWhilePublishing) {
     EXPECT_THROW(server::BackupDatabase(dir.File("none.db"), dir.File("x.db")), Error);
 }
 
+// A database of the server before one rating per installation: the latest
+// of an installation's ratings stays, and the catalogue works on.
+TEST(ServerGuard, AnOlderDatabaseKeepsOneRatingPerInstallation) {
+    TempDir dir;
+    const std::string path = dir.File("catalogue.db");
+    {
+        server::TSqliteDb db(path);
+        db.Exec(R"(
+CREATE TABLE scripts(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  owner_mail TEXT NOT NULL, owner_hwdid TEXT NOT NULL,
+  cl_name TEXT NOT NULL, cl_mail TEXT NOT NULL, lcid INTEGER NOT NULL,
+  app_guid TEXT NOT NULL, app_name TEXT NOT NULL, app_ver TEXT NOT NULL,
+  uniapps INTEGER NOT NULL, publics INTEGER NOT NULL,
+  title TEXT NOT NULL, title_key TEXT NOT NULL, descr TEXT NOT NULL, script TEXT NOT NULL,
+  created INTEGER NOT NULL, downloads INTEGER NOT NULL DEFAULT 0,
+  last_download INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE script_rates(
+  script_id INTEGER NOT NULL REFERENCES scripts(id) ON DELETE CASCADE,
+  rater_mail TEXT NOT NULL, rater_hwdid TEXT NOT NULL,
+  cl_name TEXT NOT NULL, lcid INTEGER NOT NULL, app_name TEXT NOT NULL, app_ver TEXT NOT NULL,
+  rate INTEGER NOT NULL, notes TEXT NOT NULL, created INTEGER NOT NULL,
+  PRIMARY KEY(script_id, rater_mail, rater_hwdid));
+INSERT INTO scripts VALUES(1, 'anna@x', 'HA', 'Анна', 'anna@x', 1049, 'g', 'tessara', '1', 0, 1,
+  'Старый', 'старый', '', 'FULL:0', 1000, 0, 0);
+INSERT INTO script_rates VALUES(1, 'a1@x', 'HB', 'Б', 1049, 'tessara', '1', 5, '', 1);
+INSERT INTO script_rates VALUES(1, 'a2@x', 'HB', 'Б', 1049, 'tessara', '1', 1, '', 2);
+INSERT INTO script_rates VALUES(1, 'v@x', 'HV', 'В', 1049, 'tessara', '1', 4, '', 3);
+)");
+    }
+    server::TCatalogue catalogue(path);
+    server::TFormFields f{{"fltid", "0"}};
+    const auto rows = ReadServerRows(catalogue.ScriptList(f));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(RowElement(rows[0], "rating_cnt"), "2");
+    EXPECT_EQ(RowElement(rows[0], "rating_avg"), "2.5000");
+    // The installation rates again under yet another e-mail: still one.
+    for (const auto& [k, v] : As(Member{"Б", "a3@x", "HB"}, {{"scr_id", "1"}, {"rate_value", "3"}}))
+        f.emplace(k, v);
+    EXPECT_EQ(ErrorOf(catalogue.SetRate(f)), "");
+    EXPECT_EQ(ReadServerRows(catalogue.ScriptRates({{"scr_id", "1"}})).size(), 2u);
+}
+
 }  // namespace
 }  // namespace tessara::test
