@@ -304,48 +304,75 @@ void Flood() {
     f.Print("flood of lists from 127.0.0.2; lists of 127.0.0.1");
     std::printf("%-58s flood: %d served, %d refused in %.1f s\n", "", served.load(), refused.load(),
                 seconds);
+}
 
-    // 7 KB anonymous publications as fast as one address can send them.
-    httplib::Client http("127.0.0.1", s.Port());
-    int ok = 0, no = 0;
-    const auto t = Clock::now();
-    for (int i = 0; i < 500; ++i)
-        (Refused(http.Post("/scripts/scr_putscript.php",
-                           Ident(i, Publication("Спам " + std::to_string(i), 7000))))
-             ? no
-             : ok)++;
-    std::printf("%-58s publication flood: %d of 500 accepted, %d refused in %.1f s\n", "", ok, no,
-                Ms(Clock::now() - t) / 1000);
+// Entries with 3 KB descriptions (what the form limit of older servers let in) from 50
+// installations, over HTTP.
+void PopulateOverHttp(int port, int from, int to) {
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 16; ++k)
+        threads.emplace_back([=] {
+            httplib::Client http("127.0.0.1", port);
+            for (int i = from + k; i < to; i += 16)
+                http.Post("/scripts/scr_putscript.php",
+                          Ident(i % 50, Publication("Запас " + std::to_string(i), 3000)));
+        });
+    for (auto& t : threads) t.join();
+}
+
+// The same straight into the catalogue, without waiting for the disk.
+void Populate(Server& s, int from, int to) {
+    s.Get().Catalogue().SetSynchronous(false);
+    for (int i = from; i < to; ++i) {
+        server::TFormFields f;
+        for (auto& [k, v] : Ident(i % 50, Publication("Запас " + std::to_string(i), 3000)))
+            f.emplace(k, v);
+        s.Get().Catalogue().PutScript(f);
+    }
+}
+
+void ListAnswer(int port, const char* what) {
+    httplib::Client http("127.0.0.1", port);
+    auto res = http.Post("/scripts/scr_getlist.php", Ident(0, {{"fltid", "1"}}));
+    std::printf("%-58s %zu bytes, %zu rows, total %lld\n", what, res ? res->body.size() : 0,
+                res ? ReadServerRows(res->body).size() : 0,
+                res ? static_cast<long long>(AnswerHeadInt(res->body, "total")) : -1LL);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::printf(
-        "tessara-server load figures (wall clock, 16 client threads and the server share "
+        "tessara-server load figures (wall clock, the client threads and the server share "
         "this machine)\n");
+    if (argc == 3 && std::string(argv[1]) == "--port") {
+        // A server started apart (an older one, say), empty at the start.
+        const int port = std::atoi(argv[2]);
+        Mixed(port).Print("16 clients x 200 mixed, empty catalogue");
+        PopulateOverHttp(port, 0, 5000);
+        ListAnswer(port, "list answer with 5,000 entries and more");
+        Lists(port, 50).Print("50 lists one after another, 5,000 entries and more");
+        Mixed(port).Print("16 clients x 200 mixed, 5,000 entries and more");
+        return 0;
+    }
     {
         Server s(Unlimited());
         Mixed(s.Port()).Print("16 clients x 200 mixed, empty catalogue");
     }
     {
         Server s(Unlimited());
-        // 5,000 entries with 7 KB descriptions, put in without the HTTP layer.
-        s.Get().Catalogue().SetSynchronous(false);
-        for (int i = 0; i < 5000; ++i) {
-            server::TFormFields f;
-            for (auto& [k, v] : Ident(i % 50, Publication("Запас " + std::to_string(i), 7000)))
-                f.emplace(k, v);
-            s.Get().Catalogue().PutScript(f);
+        int have = 0;
+        for (const int size : {1000, 5000, 20000}) {
+            Populate(s, have, size);
+            have = size;
+            const std::string what =
+                "100 lists one after another, " + std::to_string(size) + " entries";
+            Lists(s.Port(), 100).Print(what.c_str());
+            if (size == 5000) {
+                ListAnswer(s.Port(), "list answer with 5,000 entries");
+                Mixed(s.Port()).Print("16 clients x 200 mixed, 5,000 entries");
+            }
         }
-        s.Get().Catalogue().SetSynchronous(true);
-        httplib::Client http("127.0.0.1", s.Port());
-        auto res = http.Post("/scripts/scr_getlist.php", Ident(0, {{"fltid", "1"}}));
-        std::printf("%-58s %zu bytes, %zu rows, total %lld\n", "list answer with 5,000 entries",
-                    res ? res->body.size() : 0, res ? ReadServerRows(res->body).size() : 0,
-                    res ? static_cast<long long>(AnswerHeadInt(res->body, "total")) : -1LL);
-        Lists(s.Port(), 200).Print("200 lists one after another, 5,000 entries");
-        Mixed(s.Port()).Print("16 clients x 200 mixed, 5,000 entries");
     }
     for (const bool full : {true, false}) {
         Server s(Unlimited());
@@ -358,5 +385,20 @@ int main() {
     Slow("40 slow connections from 40 addresses; lists of another", 40, false);
     Slow("100 slow connections from 100 addresses; lists of another", 100, false);
     Flood();
+    {
+        // 7 KB anonymous publications as fast as one address can send them.
+        Server s(server::TServerOptions{});
+        httplib::Client http("127.0.0.1", s.Port());
+        int ok = 0, no = 0;
+        const auto t = Clock::now();
+        for (int i = 0; i < 500; ++i)
+            (Refused(http.Post("/scripts/scr_putscript.php",
+                               Ident(i, Publication("Спам " + std::to_string(i), 7000))))
+                 ? no
+                 : ok)++;
+        std::printf("%-58s %d of 500 accepted, %d refused in %.2f s\n",
+                    "publication flood of 7 KB entries from one address", ok, no,
+                    Ms(Clock::now() - t) / 1000);
+    }
     return 0;
 }

@@ -49,8 +49,9 @@ public:
     std::string SystemData(const TFormFields& f);
     std::string PutSystem(const TFormFields& f);
 
-    // FULL (the default): an acknowledged write is on disk; NORMAL: it
-    // survives a crash of the server but not of the machine.
+    // FULL: an acknowledged write is on disk before the answer; NORMAL (the
+    // default): it survives a crash of the server but maybe not of the
+    // machine.
     void SetSynchronous(bool full);
 
     // Seconds since 1970 (UTC); tests move the clock.
@@ -60,10 +61,13 @@ private:
     template <class Fn>
     std::string Answer(Fn&& fn);
     int64_t Now() const { return clock_(); }
+    // The number of public scenarios, kept until a scenario changes.
+    int64_t PublicScripts();
     void CheckQuota(const std::string& hwdid, int64_t replacedId, const char* table,
                     size_t newBytes);
 
     TCatalogueLimits limits_;
+    int64_t publicScripts_ = -1;
     std::mutex mutex_;  // one connection, one request at a time
     TSqliteDb db_;
     std::function<int64_t()> clock_;

@@ -105,6 +105,7 @@ TCatalogueServer::TCatalogueServer(const std::string& root, const TServerOptions
     fs::create_directories(fs::path(root_) / "files", ec);
     catalogue_ = std::make_unique<TCatalogue>((fs::path(root_) / "catalogue.db").string(),
                                               options_.Catalogue);
+    if (options_.SynchronousFull) catalogue_->SetSynchronous(true);
     if (!options_.LogFile.empty()) log_ = std::make_unique<TAccessLog>(options_.LogFile);
     if (options_.CertFile.empty() != options_.KeyFile.empty())
         throw Error("Для https нужны оба файла: сертификат (--cert) и закрытый ключ (--key)");

@@ -29,6 +29,8 @@ struct TServerOptions {
     std::string KeyFile;
     // The access log, one line per request; none when empty.
     std::string LogFile;
+    // Acknowledged writes on disk before the answer (SQLite's FULL).
+    bool SynchronousFull = false;
     // Workers: each serves one connection at a time.
     int Threads = 64;
     TGuardLimits Guard;

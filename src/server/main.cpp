@@ -31,6 +31,7 @@ int Usage() {
            "    --entries-per-install N      сценариев и систем одной установки (200)\n"
            "    --mib-per-install N          МиБ текстов одной установки (32)\n"
            "    --list-page N                строк в одном ответе со списком (200)\n"
+           "    --synchronous-full 1         запись на диск до ответа на каждую публикацию (0)\n"
            "  0 в --requests-per-second или --publications-per-minute снимает ограничение.\n";
     return 1;
 }
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
             options.KeyFile = v;
         } else if (a == "--log") {
             options.LogFile = v;
+        } else if (a == "--synchronous-full" && (v == "1" || v == "0")) {
+            options.SynchronousFull = v == "1";
         } else if (a == "--threads" && number(1, 1024)) {
             options.Threads = static_cast<int>(n);
         } else if (a == "--connections-per-address" && number(1, 100000)) {
