@@ -4,7 +4,8 @@
 # xvfb, imagemagick and xdotool serve the screenshots taken of the running
 # program, openbox draws the window's caption in them (scripts/update_trial.sh).
 # locales makes ru_RU.UTF-8, the locale the program is tried and tested under;
-# ccache keeps compiled objects between builds of several checkouts.
+# ccache keeps compiled objects between builds of several checkouts; the
+# openssl command makes the certificate authority of the https tests.
 set -euo pipefail
 
 packages=(
@@ -15,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev
   qt6-translations-l10n
   fonts-dejavu-core xvfb xauth imagemagick xdotool openbox
-  locales ccache
+  locales ccache openssl
 )
 
 missing=()

@@ -60,6 +60,9 @@ int List(CommandContext& c) {
     }
     std::vector<tScriptInfo> entries;
     if (!lib.GetScriptList(filter, UiLanguage, entries)) return 1;
+    if (lib.ListTotal() > static_cast<int64_t>(entries.size()))
+        c.Err << "Показаны " << entries.size() << " самых новых из " << lib.ListTotal()
+              << " сценариев каталога\n";
     // The view's default order: by rating, ascending.
     std::stable_sort(entries.begin(), entries.end(), [](const tScriptInfo& a, const tScriptInfo& b) {
         return a.ratingAvg < b.ratingAvg;

@@ -60,6 +60,9 @@ int List(CommandContext& c) {
     if (!ws) return 1;
     const SystemsCatalogue& sys = ws->Systems();
     std::vector<tSystemInfo> entries = sys.Entries();
+    if (sys.ListTotal() > static_cast<int64_t>(entries.size()))
+        c.Err << "Показаны " << entries.size() << " самых новых из " << sys.ListTotal()
+              << " систем каталога\n";
     // The view's default order: by the count of numbers, ascending.
     std::stable_sort(entries.begin(), entries.end(),
                      [](const tSystemInfo& a, const tSystemInfo& b) { return a.nums < b.nums; });

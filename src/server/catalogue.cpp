@@ -1,12 +1,12 @@
 #include "catalogue.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "model/encoding.h"
 #include "model/error.h"
@@ -32,6 +32,7 @@ constexpr size_t MaxDescrBytes = 64 * 1024;
 constexpr size_t MaxNotesBytes = 4 * 1024;
 constexpr size_t MaxUrlBytes = 2048;
 constexpr size_t MaxScriptBytes = 4 * 1024 * 1024;
+constexpr int64_t MaxRatesListed = 500;
 
 const std::string* FindField(const TFormFields& f, const char* name) {
     const auto it = f.find(name);
@@ -46,12 +47,37 @@ std::string RawField(const TFormFields& f, const char* name, size_t maxBytes) {
     return *v;
 }
 
+// Texts are kept as sent, but what would reach another member's screen as a
+// terminal command or as mojibake is turned away: control characters other
+// than tab and line breaks, and bytes that are no UTF-8.
+void CheckText(std::string_view text, const char* name) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f)
+            throw Refused(fmt::format(
+                "Поле {} содержит управляющие символы: допустимы только табуляция и переводы "
+                "строк",
+                name));
+    }
+    if (!IsValidUtf8(text))
+        throw Refused(fmt::format("Поле {} передано не в кодировке UTF-8", name));
+    // The C1 controls, U+0080..U+009F, steer terminals as well.
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) == 0xC2 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            throw Refused(fmt::format(
+                "Поле {} содержит управляющие символы: допустимы только табуляция и переводы "
+                "строк",
+                name));
+}
+
 // A text field as EscapeText wrote it; maxChars counts characters of the
 // unescaped text, maxBytes its bytes.
 std::string TextField(const TFormFields& f, const char* name, size_t maxChars,
                       size_t maxBytes = SIZE_MAX) {
     const std::string raw = RawField(f, name, maxBytes == SIZE_MAX ? maxChars * 8 : maxBytes * 2);
     std::string text = UnescapeText(raw);
+    CheckText(text, name);
     if (Utf8Length(text) > maxChars || text.size() > maxBytes)
         throw Refused(fmt::format("Слишком длинное значение поля {}", name));
     return text;
@@ -62,8 +88,8 @@ int64_t IntField(const TFormFields& f, const char* name) {
     if (!v) throw Refused(fmt::format("Не указано поле {}", name));
     int32_t value = 0;
     if (!ParseInt32(Trim(*v), value))
-        throw Refused(fmt::format("Неверное числовое значение поля {}: \"{}\"", name,
-                                  Utf8Left(*v, 32)));
+        throw Refused(
+            fmt::format("Неверное числовое значение поля {}: \"{}\"", name, Utf8Left(*v, 32)));
     return value;
 }
 
@@ -82,6 +108,9 @@ TCaller ReadCaller(const TFormFields& f) {
     c.AppId = std::string(Trim(RawField(f, "appid", MaxIdChars)));
     c.AppVer = std::string(Trim(RawField(f, "appver", MaxIdChars)));
     c.HwdId = std::string(Trim(RawField(f, "hwdid", MaxIdChars)));
+    CheckText(c.AppId, "appid");
+    CheckText(c.AppVer, "appver");
+    CheckText(c.HwdId, "hwdid");
     c.Name = std::string(Trim(TextField(f, "cl_name", MaxNameChars)));
     c.Mail = std::string(Trim(TextField(f, "cl_mail", MaxMailChars)));
     c.MailKey = Utf8ToLower(c.Mail);
@@ -115,28 +144,29 @@ int CheckSystemLines(const std::string& clist, int64_t nums) {
         uint64_t seen = 0;
         size_t i = 0;
         while (i < line.size()) {
-            while (i < line.size() && std::string_view(" *+,-./:;=\\_|~\t\r").find(line[i]) !=
-                                          std::string_view::npos)
+            while (i < line.size() &&
+                   std::string_view(" *+,-./:;=\\_|~\t\r").find(line[i]) != std::string_view::npos)
                 ++i;
             const size_t b = i;
-            while (i < line.size() && std::string_view(" *+,-./:;=\\_|~\t\r").find(line[i]) ==
-                                          std::string_view::npos)
+            while (i < line.size() &&
+                   std::string_view(" *+,-./:;=\\_|~\t\r").find(line[i]) == std::string_view::npos)
                 ++i;
             if (i == b) break;
             int32_t v = 0;
             if (!ParseInt32(line.substr(b, i - b), v) || v < 1 || v > nums)
-                throw Refused(fmt::format("Неверная позиция в строке {} списка комбинаций",
-                                          lines + 1));
+                throw Refused(
+                    fmt::format("Неверная позиция в строке {} списка комбинаций", lines + 1));
             // A line naming a position twice is no combination: nobody could
             // play the system.
             if (words < 6 && (seen >> v & 1))
-                throw Refused(fmt::format("Позиция {} повторяется в строке {} списка комбинаций",
-                                          v, lines + 1));
+                throw Refused(fmt::format("Позиция {} повторяется в строке {} списка комбинаций", v,
+                                          lines + 1));
             seen |= uint64_t{1} << v;
             ++words;
         }
         if (words < 6)
-            throw Refused(fmt::format("Строка {} списка комбинаций короче шести позиций", lines + 1));
+            throw Refused(
+                fmt::format("Строка {} списка комбинаций короче шести позиций", lines + 1));
         ++lines;
     }
     return lines;
@@ -158,13 +188,18 @@ std::string FormatUtc(int64_t seconds) {
                        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
-TCatalogue::TCatalogue(const std::string& dbPath)
-    : db_(dbPath), clock_([] {
+TCatalogue::TCatalogue(const std::string& dbPath, const TCatalogueLimits& limits)
+    : limits_(limits), db_(dbPath), clock_([] {
           return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
                                           std::chrono::system_clock::now().time_since_epoch())
                                           .count());
       }) {
     db_.Exec("PRAGMA journal_mode=WAL");
+    // In WAL mode NORMAL loses no acknowledged write when the server dies;
+    // only a power cut or a crash of the system may take the last ones
+    // (the database stays whole). FULL, which also survives those, cost
+    // 39 to 83 per cent of the publication throughput in the load bench, so
+    // it is the club's choice (--synchronous-full).
     db_.Exec("PRAGMA synchronous=NORMAL");
     db_.Exec("PRAGMA foreign_keys=ON");
     db_.Exec(R"(
@@ -193,7 +228,40 @@ CREATE TABLE IF NOT EXISTS systems(
   title TEXT NOT NULL, descr TEXT NOT NULL, clist TEXT NOT NULL, url TEXT NOT NULL,
   created INTEGER NOT NULL, downloads INTEGER NOT NULL DEFAULT 0,
   last_download INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS scripts_created ON scripts(created, id);
+CREATE INDEX IF NOT EXISTS scripts_visible ON scripts(publics, owner_hwdid, owner_mail, created);
+CREATE INDEX IF NOT EXISTS scripts_owner ON scripts(owner_hwdid);
+CREATE INDEX IF NOT EXISTS systems_created ON systems(created, id);
+CREATE INDEX IF NOT EXISTS systems_owner ON systems(owner_hwdid);
+CREATE INDEX IF NOT EXISTS script_rates_rater ON script_rates(rater_hwdid, script_id);
 )");
+    // One rating per installation and entry: a database of an older server
+    // may hold several (one per e-mail), of which the latest stays.
+    TStatement has(db_,
+                   "SELECT 1 FROM sqlite_master WHERE type = 'index' AND "
+                   "name = 'script_rates_installation'");
+    if (!has.Step()) {
+        TTransaction t(db_);
+        db_.Exec(R"(DELETE FROM script_rates WHERE rowid NOT IN
+  (SELECT MAX(rowid) FROM script_rates GROUP BY script_id, rater_hwdid))");
+        db_.Exec(
+            "CREATE UNIQUE INDEX script_rates_installation ON script_rates(script_id, "
+            "rater_hwdid)");
+        t.Commit();
+    }
+}
+
+int64_t TCatalogue::PublicScripts() {
+    if (publicScripts_ < 0) {
+        TStatement q(db_, "SELECT COUNT(*) FROM scripts WHERE publics > 0");
+        publicScripts_ = q.Step() ? q.Int(0) : 0;
+    }
+    return publicScripts_;
+}
+
+void TCatalogue::SetSynchronous(bool full) {
+    std::lock_guard lock(mutex_);
+    db_.Exec(full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
 }
 
 template <class Fn>
@@ -214,6 +282,7 @@ std::string TCatalogue::Answer(Fn&& fn) {
 std::string TCatalogue::ScriptList(const TFormFields& f) {
     return Answer([&] {
         const int64_t filter = IntFieldOr(f, "fltid", 1);
+        const int64_t offset = std::max<int64_t>(IntFieldOr(f, "offset", 0), 0);
         const TCaller c = ReadCaller(f);
         // The user's own rating decides hidden entries; an entry is visible
         // when public, or private and published from this very installation.
@@ -221,30 +290,83 @@ std::string TCatalogue::ScriptList(const TFormFields& f) {
             "you = -1",                       // -1 hidden ones
             "1",                              //  0 all, hidden included
             "you <> -1",                      //  1 all but hidden
-            "s.owner_mail = ?1",              //  2 only mine
+            "mine",                           //  2 only mine
             "s.publics > 0 AND you <> -1",    //  3 only public
             "you > 0",                        //  4 with my rating
             "you = 0",                        //  5 without my rating
             "s.created >= ?3 AND you <> -1",  //  6 published in the last 24 hours
         };
         if (filter < -1 || filter > 6) throw Refused(fmt::format("Неизвестный фильтр {}", filter));
+        // Newest first, walked along the index on the date, so that a page
+        // costs the same whatever the catalogue holds; the rating aggregates
+        // are worked out only for the rows that go out.
+        const char* const From = R"(
+  FROM scripts s LEFT JOIN script_rates r ON r.script_id = s.id AND r.rater_hwdid = ?2
+  WHERE (s.publics > 0 OR (s.owner_mail = ?1 AND s.owner_hwdid = ?2 AND ?2 <> '')))";
+        const std::string you = "COALESCE(r.rate, 0)";
+        const std::string mine = "(s.owner_mail = ?1 AND s.owner_hwdid = ?2 AND ?2 <> '')";
+        std::string cond = Conditions[filter + 1];
+        if (cond.find("you") != std::string::npos) cond.replace(cond.find("you"), 3, you);
+        if (cond == "mine") cond = mine;
+        const std::string where = fmt::format("{} AND {}", From, cond);
+        auto bindAll = [&](TStatement& q) {
+            q.Bind(1, std::string_view(c.MailKey)).Bind(2, std::string_view(c.HwdId));
+            if (filter == 6) q.Bind(3, Now() - 24 * 3600);
+        };
+        // The total without a join per entry: the visible entries of the
+        // filter's own kind, counted along a covering index, less (or, for
+        // the filters on the user's rating, only) the entries among them that
+        // the user rated so: those are few.
+        static const char* const Kind[] = {
+            "1", "1", "1", "mine", "s.publics > 0", "1", "1", "s.created >= ?3"};
+        static const char* const Rated[] = {"r.rate = -1", nullptr,       "r.rate = -1",
+                                            nullptr,       "r.rate = -1", "r.rate > 0",
+                                            "1",           "r.rate = -1"};
+        std::string kind = Kind[filter + 1];
+        if (kind == "mine") kind = mine;
+        const std::string visible = fmt::format(
+            "(s.publics > 0 OR (s.owner_mail = ?1 AND s.owner_hwdid = ?2 AND ?2 <> '')) AND {}",
+            kind);
+        int64_t total = 0;
+        if (filter == 0 || filter == 1 || filter == 3 || filter == 5) {
+            // The public entries, counted once until the next change, and
+            // the user's own private ones.
+            total = PublicScripts();
+            if (filter != 3) {
+                TStatement q(db_, R"(SELECT COUNT(*) FROM scripts s WHERE s.owner_hwdid = ?2
+  AND s.owner_mail = ?1 AND s.publics = 0)");
+                q.Bind(1, std::string_view(c.MailKey)).Bind(2, std::string_view(c.HwdId));
+                total += q.Step() ? q.Int(0) : 0;
+            }
+        } else if (filter != -1 && filter != 4) {
+            TStatement q(db_,
+                         fmt::format("SELECT COUNT(*) FROM scripts s WHERE {}", visible).c_str());
+            bindAll(q);
+            total = q.Step() ? q.Int(0) : 0;
+        }
+        if (const char* rated = Rated[filter + 1]) {
+            TStatement q(db_, fmt::format(R"(SELECT COUNT(*) FROM script_rates r
+  JOIN scripts s ON s.id = r.script_id WHERE r.rater_hwdid = ?2 AND {} AND {})",
+                                          visible, rated)
+                                  .c_str());
+            bindAll(q);
+            const int64_t n = q.Step() ? q.Int(0) : 0;
+            total = filter == -1 || filter == 4 ? n : total - n;
+        }
         const std::string sql = fmt::format(R"(
-SELECT * FROM (
-  SELECT s.id, s.cl_name, s.cl_mail, s.lcid, s.app_name, s.app_ver, s.app_guid, s.uniapps,
-         s.publics, s.created,
-         (SELECT AVG(rate) FROM script_rates r WHERE r.script_id = s.id AND r.rate > 0),
-         (SELECT COUNT(*) FROM script_rates r WHERE r.script_id = s.id AND r.rate > 0),
-         COALESCE((SELECT rate FROM script_rates r WHERE r.script_id = s.id
-                   AND r.rater_mail = ?1 AND r.rater_hwdid = ?2), 0) AS you,
-         s.downloads, s.last_download, s.title, s.descr, s.owner_mail, s.owner_hwdid
-  FROM scripts s
-  WHERE s.publics > 0 OR (s.owner_mail = ?1 AND s.owner_hwdid = ?2)) s
-WHERE {} ORDER BY s.id)",
-                                            Conditions[filter + 1]);
+SELECT s.id, s.cl_name, CASE WHEN {1} THEN s.cl_mail ELSE '' END, s.lcid, s.app_name,
+       s.app_ver, s.app_guid, s.uniapps, s.publics, s.created,
+       (SELECT AVG(rate) FROM script_rates x WHERE x.script_id = s.id AND x.rate > 0),
+       (SELECT COUNT(*) FROM script_rates x WHERE x.script_id = s.id AND x.rate > 0),
+       {2}, s.downloads, s.last_download, s.title, s.descr
+{0}
+ORDER BY s.created DESC, s.id DESC LIMIT ?4 OFFSET ?5)",
+                                            where, mine, you);
         TStatement q(db_, sql.c_str());
-        q.Bind(1, std::string_view(c.MailKey)).Bind(2, std::string_view(c.HwdId));
-        if (filter == 6) q.Bind(3, Now() - 24 * 3600);
+        bindAll(q);
+        q.Bind(4, int64_t{limits_.ListPageRows}).Bind(5, offset);
         TServerRowsWriter w;
+        w.Head("total", total);
         while (q.Step()) {
             w.Row()
                 .Field("id", q.Int(0))
@@ -264,6 +386,7 @@ WHERE {} ORDER BY s.id)",
                 .Field("last_download", FormatUtc(q.Int(14)))
                 .Base64Field("title", q.Text(15))
                 .Base64Field("descr", q.Text(16));
+            if (w.Size() >= limits_.ListPageBytes) break;
         }
         return w.Text();
     });
@@ -290,8 +413,7 @@ namespace {
 
 // Refuses unless the entry exists and belongs to the caller's e-mail and
 // installation together.
-void CheckOwner(TSqliteDb& db, const char* table, const char* noun, int64_t id,
-                const TCaller& c) {
+void CheckOwner(TSqliteDb& db, const char* table, const char* noun, int64_t id, const TCaller& c) {
     const std::string sql =
         fmt::format("SELECT owner_mail, owner_hwdid FROM {} WHERE id = ?1", table);
     TStatement q(db, sql.c_str());
@@ -312,6 +434,34 @@ bool TitleTaken(TSqliteDb& db, int64_t id, const std::string& title) {
 
 }  // namespace
 
+// Scenarios and systems of one installation together: their number, and the
+// bytes of their texts, the entry being replaced not counted.
+void TCatalogue::CheckQuota(const std::string& hwdid, int64_t replacedId, const char* table,
+                            size_t newBytes) {
+    const std::string sql = fmt::format(R"(SELECT
+  (SELECT COUNT(*) FROM scripts WHERE owner_hwdid = ?1 AND NOT (?3 = 'scripts' AND id = ?2)) +
+  (SELECT COUNT(*) FROM systems WHERE owner_hwdid = ?1 AND NOT (?3 = 'systems' AND id = ?2)),
+  (SELECT COALESCE(SUM(LENGTH(CAST(title AS BLOB)) + LENGTH(CAST(descr AS BLOB)) +
+     LENGTH(CAST(script AS BLOB))), 0) FROM scripts
+     WHERE owner_hwdid = ?1 AND NOT (?3 = 'scripts' AND id = ?2)) +
+  (SELECT COALESCE(SUM(LENGTH(CAST(title AS BLOB)) + LENGTH(CAST(descr AS BLOB)) +
+     LENGTH(CAST(clist AS BLOB)) + LENGTH(CAST(url AS BLOB))), 0) FROM systems
+     WHERE owner_hwdid = ?1 AND NOT (?3 = 'systems' AND id = ?2)))");
+    TStatement q(db_, sql.c_str());
+    q.Bind(1, std::string_view(hwdid)).Bind(2, replacedId).Bind(3, std::string_view(table));
+    if (!q.Step()) return;
+    if (q.Int(0) + 1 > limits_.EntriesPerInstallation)
+        throw Refused(fmt::format(
+            "С одной установки программы можно опубликовать не более {} сценариев и систем: "
+            "удалите ненужные",
+            limits_.EntriesPerInstallation));
+    if (q.Int(1) + static_cast<int64_t>(newBytes) > limits_.BytesPerInstallation)
+        throw Refused(fmt::format(
+            "Сценарии и системы одной установки программы не могут занимать более {} МиБ: "
+            "удалите ненужные",
+            limits_.BytesPerInstallation / (1024 * 1024)));
+}
+
 std::string TCatalogue::PutScript(const TFormFields& f) {
     return Answer([&] {
         const int64_t del = IntField(f, "del_mode");
@@ -319,6 +469,7 @@ std::string TCatalogue::PutScript(const TFormFields& f) {
         const TCaller c = ReadCaller(f);
         RequireIdentity(c);
         TTransaction t(db_);
+        publicScripts_ = -1;
         if (del == 1) {
             CheckOwner(db_, "scripts", "Сценарий", id, c);
             TStatement d(db_, "DELETE FROM scripts WHERE id = ?1");
@@ -339,6 +490,7 @@ std::string TCatalogue::PutScript(const TFormFields& f) {
         if (id > 0) CheckOwner(db_, "scripts", "Сценарий", id, c);
         if (TitleTaken(db_, ownId, title))
             throw Refused("Сценарий с таким названием уже существует!");
+        CheckQuota(c.HwdId, ownId, "scripts", title.size() + descr.size() + script.size());
         int64_t result = id;
         if (id > 0) {
             TStatement u(db_, R"(UPDATE scripts SET cl_name = ?2, cl_mail = ?3, lcid = ?4,
@@ -396,21 +548,20 @@ std::string TCatalogue::SetRate(const TFormFields& f) {
         exists.Bind(1, id);
         if (!exists.Step()) return code(-1);
         if (value == 0) {
-            TStatement d(db_,
-                         "DELETE FROM script_rates WHERE script_id = ?1 AND rater_mail = ?2 "
-                         "AND rater_hwdid = ?3");
-            d.Bind(1, id).Bind(2, std::string_view(c.MailKey)).Bind(3, std::string_view(c.HwdId));
-            d.Run();
+            TStatement d(db_, "DELETE FROM script_rates WHERE script_id = ?1 AND rater_hwdid = ?2");
+            d.Bind(1, id).Bind(2, std::string_view(c.HwdId)).Run();
         } else {
             TStatement u(db_, R"(INSERT INTO script_rates(script_id, rater_mail, rater_hwdid,
   cl_name, lcid, app_name, app_ver, rate, notes, created)
   VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)
-  ON CONFLICT(script_id, rater_mail, rater_hwdid) DO UPDATE SET cl_name = excluded.cl_name,
+  ON CONFLICT(script_id, rater_hwdid) DO UPDATE SET rater_mail = excluded.rater_mail,
+  cl_name = excluded.cl_name,
   lcid = excluded.lcid, app_name = excluded.app_name, app_ver = excluded.app_ver,
   rate = excluded.rate, notes = excluded.notes, created = excluded.created)");
             u.Bind(1, id).Bind(2, std::string_view(c.MailKey)).Bind(3, std::string_view(c.HwdId));
             u.Bind(4, std::string_view(c.Name)).Bind(5, c.Lcid);
-            u.Bind(6, std::string_view(ApplicationName(c.AppId))).Bind(7, std::string_view(c.AppVer));
+            u.Bind(6, std::string_view(ApplicationName(c.AppId)))
+                .Bind(7, std::string_view(c.AppVer));
             u.Bind(8, value).Bind(9, std::string_view(value > 0 ? notes : std::string()));
             u.Bind(10, Now()).Run();
         }
@@ -423,8 +574,10 @@ std::string TCatalogue::ScriptRates(const TFormFields& f) {
     return Answer([&] {
         const int64_t id = IntField(f, "scr_id");
         TStatement q(db_, R"(SELECT cl_name, rate, created, app_name, app_ver, notes
-  FROM script_rates WHERE script_id = ?1 AND rate > 0 ORDER BY created DESC, rowid DESC)");
-        q.Bind(1, id);
+  FROM script_rates WHERE script_id = ?1 AND rate > 0 ORDER BY created DESC, rowid DESC
+  LIMIT ?2)");
+        // The newest ratings only: an answer must not grow without bound.
+        q.Bind(1, id).Bind(2, MaxRatesListed);
         TServerRowsWriter w;
         while (q.Step()) {
             w.Row()
@@ -445,12 +598,22 @@ std::string TCatalogue::SystemList(const TFormFields& f) {
     return Answer([&] {
         const int64_t comblen = IntFieldOr(f, "comblen", 6);
         const int64_t maxnums = IntFieldOr(f, "maxnums", 42);
-        ReadCaller(f);  // checks the sizes of what was sent
-        TStatement q(db_, R"(SELECT id, nums, olap, csize, title, author, cl_mail, descr, created,
-  downloads, last_download, url FROM systems WHERE clen = ?1 AND nums <= ?2
-  ORDER BY nums, olap, id)");
+        const int64_t offset = std::max<int64_t>(IntFieldOr(f, "offset", 0), 0);
+        const TCaller c = ReadCaller(f);
+        TStatement count(db_, "SELECT COUNT(*) FROM systems WHERE clen = ?1 AND nums <= ?2");
+        count.Bind(1, comblen).Bind(2, maxnums);
+        const int64_t total = count.Step() ? count.Int(0) : 0;
+        // Newest first along the index on the date; the author's e-mail goes
+        // back only to the author.
+        TStatement q(db_, R"(SELECT id, nums, olap, csize, title, author,
+  CASE WHEN owner_mail = ?3 AND owner_hwdid = ?4 AND ?4 <> '' THEN cl_mail ELSE '' END,
+  descr, created, downloads, last_download, url FROM systems WHERE clen = ?1 AND nums <= ?2
+  ORDER BY created DESC, id DESC LIMIT ?5 OFFSET ?6)");
         q.Bind(1, comblen).Bind(2, maxnums);
+        q.Bind(3, std::string_view(c.MailKey)).Bind(4, std::string_view(c.HwdId));
+        q.Bind(5, int64_t{limits_.ListPageRows}).Bind(6, offset);
         TServerRowsWriter w;
+        w.Head("total", total);
         while (q.Step()) {
             w.Row()
                 .Field("id", q.Int(0))
@@ -465,6 +628,7 @@ std::string TCatalogue::SystemList(const TFormFields& f) {
                 .Field("downloads", q.Int(9))
                 .Field("last_download", FormatUtc(q.Int(10)))
                 .Field("url", q.Text(11));
+            if (w.Size() >= limits_.ListPageBytes) break;
         }
         return w.Text();
     });
@@ -524,17 +688,21 @@ std::string TCatalogue::PutSystem(const TFormFields& f) {
         const int lines = CheckSystemLines(clist, nums);
         if (lines == 0) throw Refused("Содержимое системы должно быть указано обязательно!");
         if (lines != csize)
-            throw Refused(fmt::format(
-                "Количество комбинаций ( {} ) отличается от указанного значения ( {} )", lines,
-                csize));
+            throw Refused(
+                fmt::format("Количество комбинаций ( {} ) отличается от указанного значения ( {} )",
+                            lines, csize));
         int64_t result = id;
+        if (id > 0) CheckOwner(db_, "systems", "Система", id, c);
+        CheckQuota(c.HwdId, id > 0 ? id : -1, "systems",
+                   title.size() + descr.size() + clist.size() + url.size());
         if (id > 0) {
-            CheckOwner(db_, "systems", "Система", id, c);
             TStatement u(db_, R"(UPDATE systems SET author = ?2, cl_mail = ?3, lcid = ?4,
   app_guid = ?5, app_ver = ?6, nums = ?7, clen = ?8, olap = ?9, csize = ?10, title = ?11,
   descr = ?12, clist = ?13, url = ?14, created = ?15 WHERE id = ?1)");
             u.Bind(1, id).Bind(2, std::string_view(c.Name)).Bind(3, std::string_view(c.Mail));
-            u.Bind(4, c.Lcid).Bind(5, std::string_view(c.AppId)).Bind(6, std::string_view(c.AppVer));
+            u.Bind(4, c.Lcid)
+                .Bind(5, std::string_view(c.AppId))
+                .Bind(6, std::string_view(c.AppVer));
             u.Bind(7, nums).Bind(8, clen).Bind(9, olap).Bind(10, csize);
             u.Bind(11, std::string_view(title)).Bind(12, std::string_view(descr));
             u.Bind(13, std::string_view(clist)).Bind(14, std::string_view(url)).Bind(15, Now());

@@ -1,8 +1,17 @@
 #include "sqlite_db.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
 
 #include "model/error.h"
+#include "model/files.h"
 
 namespace tessara::server {
 
@@ -15,10 +24,9 @@ namespace {
 }  // namespace
 
 TSqliteDb::TSqliteDb(const std::string& path) {
-    const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+        nullptr);
     if (rc != SQLITE_OK) {
         const std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);
@@ -94,6 +102,77 @@ std::string TStatement::Text(int column) const {
     if (!p) return {};
     return std::string(reinterpret_cast<const char*>(p),
                        static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+void BackupDatabase(const std::string& source, const std::string& target) {
+    // Opened for writing but never created: a wrong folder is an error, and
+    // the WAL index of a running server can be shared.
+    sqlite3* src = nullptr;
+    if (sqlite3_open_v2(source.c_str(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string text = src ? sqlite3_errmsg(src) : "нет памяти";
+        sqlite3_close(src);
+        throw Error("Не удалось открыть базу данных \"" + source + "\": " + text);
+    }
+    const std::string part = target + ".part~";
+    ::unlink(part.c_str());
+    sqlite3* dst = nullptr;
+    auto closeAll = [&] {
+        sqlite3_close(dst);
+        sqlite3_close(src);
+    };
+    auto fail = [&](const std::string& what) {
+        closeAll();
+        ::unlink(part.c_str());
+        throw Error(what);
+    };
+    sqlite3_busy_timeout(src, 5000);
+    if (sqlite3_open_v2(part.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
+        fail("Не удалось создать файл \"" + part +
+             "\": " + (dst ? sqlite3_errmsg(dst) : "нет памяти"));
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    if (!b) fail(std::string("Ошибка резервного копирования: ") + sqlite3_errmsg(dst));
+    // All pages in one step, under one read transaction: writers go on
+    // (WAL), and the copy is the database as of one moment.
+    int rc = SQLITE_OK;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        fail(std::string("Ошибка резервного копирования: ") + sqlite3_errstr(rc));
+    // The copy is a single file that needs no WAL beside it.
+    char* message = nullptr;
+    std::string check;
+    sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        dst, "PRAGMA integrity_check",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+            return 0;
+        },
+        &check, &message);
+    sqlite3_free(message);
+    if (check != "ok") fail("Копия базы данных не прошла проверку: " + check);
+    closeAll();
+    const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (!synced || std::rename(part.c_str(), target.c_str()) != 0) {
+        const int e = synced ? errno : err;
+        ::unlink(part.c_str());
+        throw Error(ErrnoText(e) + ": " + target);
+    }
+    std::filesystem::path dir = std::filesystem::path(target).parent_path();
+    if (dir.empty()) dir = ".";
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
 }
 
 TTransaction::TTransaction(TSqliteDb& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }

@@ -66,4 +66,10 @@ private:
     bool done_ = false;
 };
 
+// A consistent copy of the database at source, made through SQLite's online
+// backup while other connections go on writing. The copy is checked, then
+// takes the place of target in one rename (a link there is replaced, not
+// followed). Throws Error.
+void BackupDatabase(const std::string& source, const std::string& target);
+
 }  // namespace tessara::server

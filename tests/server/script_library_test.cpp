@@ -286,16 +286,15 @@ TEST(LibraryEndToEnd, TwoPlayersShareRateHideAndDelete) {
     ASSERT_TRUE(lb.FocusEntry(id));
     EXPECT_EQ(ScriptCellText(*lb.Focused(), 9), "Скрытый");
 
-    // Boris cannot replace it even by sending Anna's address.
+    // Sending Anna's address does not make it Boris's: the server tells the
+    // author's address to the author's installation only.
     TOnlineConfig forged = b.Online().Settings();
     forged.UserMail = "ANNA@x.org";
     ASSERT_TRUE(b.Online().SetSettings(forged));
     lb.Refresh();
     ASSERT_TRUE(lb.FocusEntry(id));
-    EXPECT_TRUE(lb.CanDelete());  // looks like his own
-    hostB.Answers.push_back(true);
-    EXPECT_FALSE(lb.DeleteFocused());
-    EXPECT_EQ(hostB.Messages.back().Text.rfind(MsgDeleteFailed, 0), 0u);
+    EXPECT_EQ(lb.Focused()->authorMail, "");
+    EXPECT_FALSE(lb.CanDelete());
 
     hostA.Answers.push_back(true);
     ASSERT_TRUE(la.DeleteFocused());

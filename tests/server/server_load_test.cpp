@@ -19,7 +19,14 @@ namespace {
 TEST(ServerLoad, SixteenClientsOfTwoHundredMixedRequests) {
     constexpr int Clients = 16;
     constexpr int Requests = 200;
-    RunningServer server;
+    // One address plays every client here, so its allowances are lifted.
+    server::TServerOptions options;
+    options.Guard.ConnectionsPerAddress = 1000;
+    options.Guard.RequestsPerSecond = 0;
+    options.Guard.PublicationsPerMinute = 0;
+    options.Catalogue.ListPageRows = 100000;
+    options.Catalogue.ListPageBytes = SIZE_MAX;
+    RunningServer server({}, options);
     std::atomic<int> failures = 0;
     std::atomic<int> transportRetries = 0;
     std::atomic<int64_t> worstMicros = 0;

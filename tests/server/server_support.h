@@ -15,16 +15,21 @@ namespace tessara::test {
 // served from a thread of its own for the life of the object.
 class RunningServer {
 public:
-    explicit RunningServer(const std::string& root = {});
+    explicit RunningServer(const std::string& root = {},
+                           const server::TServerOptions& options = {},
+                           const std::string& host = "127.0.0.1");
     ~RunningServer();
     int Port() const { return port_; }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string Url() const {
+        return (server_->Secure() ? "https://" : "http://") + host_ + ":" + std::to_string(port_);
+    }
     const std::string& Root() const { return root_; }
     server::TCatalogueServer& Server() { return *server_; }
 
 private:
     TempDir dir_;
     std::string root_;
+    std::string host_;
     std::unique_ptr<server::TCatalogueServer> server_;
     int port_ = -1;
     std::thread thread_;

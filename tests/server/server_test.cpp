@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -66,13 +67,24 @@ protected:
         return Refusal("scr_putscript.php",
                        With(u, {{"del_mode", "1"}, {"scr_id", std::to_string(id)}}));
     }
+    // Every list answer gives its total, here all on one page.
     std::vector<std::string> List(const User& u, int filter) {
-        return Rows("scr_getlist.php", With(u, {{"fltid", std::to_string(filter)}}));
+        const std::string answer = Post("scr_getlist.php", With(u, {{"fltid", std::to_string(filter)}}));
+        const auto rows = ReadServerRows(answer);
+        EXPECT_EQ(AnswerHeadInt(answer, "total"), int64_t(rows.size())) << "filter " << filter;
+        return rows;
     }
+    // In ascending order (the answer lists the newest first).
     std::vector<int> ListIds(const User& u, int filter) {
         std::vector<int> ids;
         for (const auto& row : List(u, filter)) ids.push_back(RowIntStrict(row, "id"));
+        std::sort(ids.begin(), ids.end());
         return ids;
+    }
+    static std::string RowOf(const std::vector<std::string>& rows, int id) {
+        for (const auto& row : rows)
+            if (RowIntLenient(row, "id") == id) return row;
+        return {};
     }
     int Rate(const User& u, int id, int value, const std::string& notes = {}) {
         const auto rows = Rows("scr_setrate.php", With(u, {{"scr_id", std::to_string(id)},
@@ -96,7 +108,8 @@ TEST_F(ServerTest, PublishedScenarioIsListedAndDownloadedIntact) {
     EXPECT_EQ(Base64DecodeStrict(RowElement(rows[0], "title")), title);
     EXPECT_EQ(Base64DecodeStrict(RowElement(rows[0], "descr")), "описание");
     EXPECT_EQ(RowElement(rows[0], "key_cl_name"), "Анна");
-    EXPECT_EQ(RowElement(rows[0], "key_cl_mail"), Anna.Mail);
+    EXPECT_EQ(RowElement(rows[0], "key_cl_mail"), "");  // only the author gets it
+    EXPECT_EQ(RowElement(List(Anna, 1)[0], "key_cl_mail"), Anna.Mail);
     EXPECT_EQ(RowElement(rows[0], "app_name"), "tessara");
     EXPECT_EQ(RowElement(rows[0], "app_guid"), ApplicationId);
     EXPECT_EQ(RowElement(rows[0], "downloads"), "0");
@@ -193,7 +206,7 @@ TEST_F(ServerTest, RatingsHidingAndFilters) {
     EXPECT_TRUE(ListIds(Boris, 1).empty());
     EXPECT_EQ(ListIds(Boris, -1), std::vector<int>{pub});
     EXPECT_EQ(RowElement(List(Boris, 0)[0], "rating_you"), "-1");
-    EXPECT_EQ(RowElement(List(Anna, 1)[0], "rating_cnt"), "1");  // a hide is no rating
+    EXPECT_EQ(RowElement(RowOf(List(Anna, 1), pub), "rating_cnt"), "1");  // a hide is no rating
     EXPECT_EQ(ListIds(Anna, 1), (std::vector<int>{pub, priv}));
 
     EXPECT_EQ(Rate(Boris, pub, 6), -2);
@@ -237,7 +250,7 @@ TEST_F(ServerTest, MalformedAndOversizedRequestsAreRefused) {
     };
     for (const auto& c : cases) EXPECT_NE(Refusal(c.Path, c.F), "") << c.Path;
 
-    auto big = client_.Post("/scripts/scr_putscript.php", std::string(9 * 1024 * 1024, 'a'),
+    auto big = client_.Post("/scripts/scr_putscript.php", std::string(server::MaxRequestBody + 1, 'a'),
                             "application/x-www-form-urlencoded");
     ASSERT_TRUE(big);
     EXPECT_EQ(big->status, 413);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -146,6 +147,11 @@ void Perform(const HttpRequest& request, Sink& sink) {
     curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A club's server may hold a certificate of the club's own authority:
+    // TESSARA_CA_FILE names the PEM file of the authorities to trust instead
+    // of the system's store.
+    if (const char* ca = std::getenv("TESSARA_CA_FILE"); ca && *ca)
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca);
 
     if (request.ConnectTimeoutMs > 0)
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, request.ConnectTimeoutMs);

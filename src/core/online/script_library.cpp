@@ -124,11 +124,11 @@ double ParseLenientAverage(std::string_view text) {
 tScriptInfo ParseScriptInfo(std::string_view row, const std::string& userMail, int32_t requestLcid) {
     tScriptInfo s;
     s.id = RowIntStrict(row, "id");
-    s.authorName = RowElement(row, "key_cl_name");
-    s.authorMail = RowElement(row, "key_cl_mail");
+    s.authorName = ShownText(RowElement(row, "key_cl_name"));
+    s.authorMail = ShownText(RowElement(row, "key_cl_mail"));
     s.lcid = RowElement(row, "key_cl_lcid").empty() ? requestLcid : RowIntLenient(row, "key_cl_lcid");
-    s.appName = RowElement(row, "app_name");
-    s.appVersion = RowElement(row, "app_ver");
+    s.appName = ShownText(RowElement(row, "app_name"));
+    s.appVersion = ShownText(RowElement(row, "app_ver"));
     s.universal = RowIntLenient(row, "uniapps") > 0;
     s.isPublic = RowIntLenient(row, "publics") > 0;
     s.created = ParseServerDate(RowElement(row, "created"));
@@ -137,8 +137,8 @@ tScriptInfo ParseScriptInfo(std::string_view row, const std::string& userMail, i
     s.myRating = RowIntLenient(row, "rating_you");
     s.downloads = RowIntLenient(row, "downloads");
     s.lastDownload = ParseServerDate(RowElement(row, "last_download"));
-    s.title = Base64DecodeStrict(RowElement(row, "title"));
-    s.description = Base64DecodeStrict(RowElement(row, "descr"));
+    s.title = ShownText(Base64DecodeStrict(RowElement(row, "title")));
+    s.description = ShownText(Base64DecodeStrict(RowElement(row, "descr")), true);
     s.mine = !userMail.empty() && SameTextIgnoreCase(s.authorMail, userMail);
     s.applicable = s.universal || SameTextIgnoreCase(RowElement(row, "app_guid"), ApplicationId);
     s.editable = s.mine && s.applicable;
@@ -273,8 +273,15 @@ bool ScriptLibrary::GetScriptList(int filter, int32_t lcid, std::vector<tScriptI
         std::vector<std::string> fields = {fmt::format("fltid={}", filter)};
         const auto common = CommonFields(settings_().UserName, lcid);
         fields.insert(fields.end(), common.begin(), common.end());
-        for (const std::string& row : Post("scr_getlist.php", fields))
+        if (!ServerSet()) throw Error(MsgNoServerUrl);
+        const TListPages list = ReadListPages([&](int64_t offset) {
+            std::vector<std::string> page = fields;
+            if (offset > 0) page.push_back(fmt::format("offset={}", offset));
+            return HttpPostForm(Url("scr_getlist.php"), page);
+        });
+        for (const std::string& row : list.Rows)
             out.push_back(ParseScriptInfo(row, settings_().UserMail, lcid));
+        listTotal_ = std::max<int64_t>(list.Total, static_cast<int64_t>(out.size()));
         return true;
     } catch (const Error& e) {
         out.clear();
@@ -376,10 +383,12 @@ bool ScriptLibrary::GetScriptRates(int32_t id, std::vector<TScriptRate>& out) {
     BusyGuard busy(host_, StatusLibraryRates);
     try {
         for (const std::string& row : Post("scr_getrates.php", {fmt::format("scr_id={}", id)}))
-            out.push_back({RowElement(row, "key_cl_name"), RowElement(row, "rate"),
+            out.push_back({ShownText(RowElement(row, "key_cl_name")),
+                           ShownText(RowElement(row, "rate")),
                            FormatScriptDate(ParseServerDate(RowElement(row, "created"))),
-                           RowElement(row, "app_name"), RowElement(row, "app_ver"),
-                           RowElement(row, "notes")});
+                           ShownText(RowElement(row, "app_name")),
+                           ShownText(RowElement(row, "app_ver")),
+                           ShownText(RowElement(row, "notes"), true)});
         return true;
     } catch (const Error& e) {
         out.clear();

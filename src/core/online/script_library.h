@@ -148,8 +148,10 @@ public:
     bool RequireServer();
     std::string AppVersion() const;
 
-    // The protocol.
+    // The protocol. A list is read page by page up to a bound (newest
+    // first); ListTotal tells how many entries the server holds for it.
     bool GetScriptList(int filter, int32_t lcid, std::vector<tScriptInfo>& out);
+    int64_t ListTotal() const { return listTotal_; }
     bool GetScriptData(int32_t id, std::vector<std::string>& lines);
     int32_t PutScript(const tScriptData& data, const std::string& text);
     int32_t DeleteScript(const tScriptData& data);
@@ -211,6 +213,7 @@ private:
     TScenarioAccess scenario_;
     std::vector<tScriptInfo> entries_;
     int32_t focusedId_ = -1;
+    int64_t listTotal_ = 0;
     bool panelOn_ = true;
     int filterIndex_ = ScriptFilterDefault;
     int panelHeight_ = 223;

@@ -1,7 +1,9 @@
 #include "online/server_rows.h"
 
 #include <charconv>
+#include <set>
 
+#include "model/encoding.h"
 #include "model/error.h"
 #include "online/base64.h"
 #include "online/markers.h"
@@ -99,6 +101,75 @@ std::string RowElement(std::string_view row, std::string_view name) {
     return ExtractBetween(row, open, close, TMarkerMode::Empty);
 }
 
+int64_t AnswerHeadInt(std::string_view answer, std::string_view name) {
+    const size_t start = FindMarker(answer, "<result>", 0);
+    if (start == std::string_view::npos) return -1;
+    size_t end = FindMarker(answer, "<row>", start);
+    if (end == std::string_view::npos) end = answer.size();
+    const std::string text = RowElement(answer.substr(start, end - start), name);
+    int64_t v = -1;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() && p == text.data() + text.size() && v >= 0 ? v : -1;
+}
+
+TListPages ReadListPages(const std::function<std::string(int64_t offset)>& fetch,
+                         size_t maxRows, size_t maxBytes) {
+    TListPages list;
+    std::set<std::string> ids;
+    size_t bytes = 0;
+    int64_t offset = 0;
+    for (bool first = true;; first = false) {
+        const std::string answer = fetch(offset);
+        std::vector<std::string> rows = ReadServerRows(answer);
+        CheckServerRows(rows);
+        const int64_t total = AnswerHeadInt(answer, "total");
+        if (first) {
+            list.HasResult = FindMarker(answer, "<result>", 0) != std::string_view::npos;
+            list.Total = total;
+        }
+        bytes += answer.size();
+        offset += static_cast<int64_t>(rows.size());
+        for (std::string& row : rows) {
+            if (list.Rows.size() >= maxRows) break;
+            if (ids.insert(RowElement(row, "id")).second) list.Rows.push_back(std::move(row));
+        }
+        if (total < 0 || rows.empty() || offset >= total || list.Rows.size() >= maxRows ||
+            bytes >= maxBytes)
+            break;
+    }
+    return list;
+}
+
+std::string ShownText(std::string_view text, bool multiLine) {
+    const std::string utf8 = IsValidUtf8(text) ? std::string(text) : Cp1251ToUtf8(text);
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\t' || c == '\r' || c == '\n') {
+            if (multiLine)
+                out += ch;
+            else if (out.empty() || out.back() != ' ')
+                out += ' ';
+        } else if (c >= 0x20 && c != 0x7f) {
+            out += ch;
+        }
+    }
+    // C1 controls (U+0080..U+009F) steer terminals as well.
+    std::string clean;
+    clean.reserve(out.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (static_cast<unsigned char>(out[i]) == 0xC2 && i + 1 < out.size() &&
+            static_cast<unsigned char>(out[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(out[i + 1]) <= 0x9F) {
+            ++i;
+            continue;
+        }
+        clean += out[i];
+    }
+    return clean;
+}
+
 void CheckServerRows(const std::vector<std::string>& rows) {
     for (const std::string& row : rows) {
         const std::string error = RowElement(row, "error");
@@ -152,6 +223,17 @@ TServerRowsWriter& TServerRowsWriter::Field(std::string_view name, int64_t value
 
 TServerRowsWriter& TServerRowsWriter::Base64Field(std::string_view name, std::string_view value) {
     return Field(name, std::string_view(Base64Encode(value)));
+}
+
+TServerRowsWriter& TServerRowsWriter::Head(std::string_view name, int64_t value) {
+    body_ += '<';
+    body_ += name;
+    body_ += '>';
+    body_ += std::to_string(value);
+    body_ += "</";
+    body_ += name;
+    body_ += '>';
+    return *this;
 }
 
 std::string TServerRowsWriter::Text() const {

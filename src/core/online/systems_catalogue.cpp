@@ -62,13 +62,6 @@ bool FileTimeIs(const std::string& path, TDateTime dt) {
     return st.st_mtime == ToTimeT(dt);
 }
 
-bool HasResultRegion(std::string_view answer) {
-    std::string lower(answer);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find("<result>") != std::string::npos;
-}
-
 // Colex rank of a sorted combination of 1-based numbers.
 uint32_t CombRank(TCombination c) {
     std::sort(std::begin(c.n), std::end(c.n));
@@ -134,14 +127,14 @@ tSystemInfo ParseSystemInfo(std::string_view row) {
         throw Error(fmt::format("Недопустимые параметры системы #{}", s.id));
     s.nums = static_cast<uint8_t>(nums);
     s.olap = static_cast<uint8_t>(olap);
-    s.title = Base64DecodeStrict(RowElement(row, "title"));
-    s.author = RowElement(row, "author");
-    s.mail = RowElement(row, "cl_mail");
-    s.description = Base64DecodeStrict(RowElement(row, "descr"));
+    s.title = ShownText(Base64DecodeStrict(RowElement(row, "title")));
+    s.author = ShownText(RowElement(row, "author"));
+    s.mail = ShownText(RowElement(row, "cl_mail"));
+    s.description = ShownText(Base64DecodeStrict(RowElement(row, "descr")), true);
     s.created = ParseServerDate(RowElement(row, "created"));
     s.downloads = RowIntLenient(row, "downloads");
     s.lastDownload = ParseServerDate(RowElement(row, "last_download"));
-    s.url = RowElement(row, "url");
+    s.url = ShownText(RowElement(row, "url"));
     return s;
 }
 
@@ -288,11 +281,14 @@ bool SystemsCatalogue::GetSystemList(std::vector<tSystemInfo>& out, bool& hasRes
                                            fmt::format("maxnums={}", SystemsMaxNums)};
         const auto common = CommonFields(UserName(), UserMail());
         fields.insert(fields.end(), common.begin(), common.end());
-        const std::string answer = PostRaw("sys_getlist.php", fields);
-        hasResult = HasResultRegion(answer);
-        const std::vector<std::string> rows = ReadServerRows(answer);
-        CheckServerRows(rows);
-        for (const std::string& row : rows) out.push_back(ParseSystemInfo(row));
+        const TListPages list = ReadListPages([&](int64_t offset) {
+            std::vector<std::string> page = fields;
+            if (offset > 0) page.push_back(fmt::format("offset={}", offset));
+            return PostRaw("sys_getlist.php", page);
+        });
+        hasResult = list.HasResult;
+        for (const std::string& row : list.Rows) out.push_back(ParseSystemInfo(row));
+        listTotal_ = std::max<int64_t>(list.Total, static_cast<int64_t>(out.size()));
         return true;
     } catch (const Error& e) {
         out.clear();

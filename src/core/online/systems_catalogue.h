@@ -115,6 +115,8 @@ public:
     // The rows of sys_getlist; hasResult is false when the answer had no
     // result region at all.
     bool GetSystemList(std::vector<tSystemInfo>& out, bool& hasResult);
+    // How many systems the server holds (the list is read up to a bound).
+    int64_t ListTotal() const { return listTotal_; }
     bool GetSystemData(int32_t id, std::string& clist);
     // Saves (or deletes) a system; the id the server gives, -1 on failure.
     int32_t PutSystem(const tSystemData& data, bool remove);
@@ -168,6 +170,7 @@ private:
     std::function<const TOnlineConfig&()> settings_;
     std::vector<tSystemInfo> entries_;
     int32_t focusedId_ = -1;
+    int64_t listTotal_ = 0;
     bool enabled_ = true;
 };
 

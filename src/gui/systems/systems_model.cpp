@@ -50,7 +50,11 @@ QVariant SystemsModel::data(const QModelIndex& index, int role) const {
             return {};
         case Qt::DecorationRole:
             if (index.column() != 0 || s.id <= 0) return {};
-            return RowIcon(downloaded, s.mail.empty() ? 2 : (systems_.IsMine(s) ? 0 : 1));
+            // The server tells an author's e-mail to the author only: another
+            // member's system is known by its author's name.
+            return RowIcon(downloaded, systems_.IsMine(s)                     ? 0
+                                       : s.mail.empty() && s.author.empty() ? 2
+                                                                            : 1);
         case Qt::TextAlignmentRole:
             if ((index.column() >= 2 && index.column() <= 4) || index.column() == 7)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
