@@ -113,6 +113,7 @@ TEST_F(SafetyCliTest, AFullDiskStopsARunWithOneMessagePerFileAndLosesNoStake) {
     // The disk filled up in the middle of a stake: the run stopped there
     // and said so once, not once per stake.
     EXPECT_EQ(CountOf(err.str(), "Ошибка добавления записи в файл ставок!"), 1u) << err.str();
+    EXPECT_EQ(CountOf(err.str(), "Сценарий остановлен: ставку не удалось записать"), 1u) << err.str();
     const uintmax_t size = std::filesystem::file_size(data + "/" + StakesFileName);
     ASSERT_GT(size, 0u);
 

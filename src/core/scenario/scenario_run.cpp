@@ -156,7 +156,18 @@ bool TScenarioRunner::RequestStop() {
     return true;
 }
 
+bool TScenarioRunner::ReportWriteFailure() {
+    if (!writeFailed_) return true;
+    ws_.GetHost().ShowMessage(
+        MessageKind::Warning,
+        fmt::format("Сценарий остановлен: ставку не удалось записать в файл ставок. Ставок, добавленных "
+                    "до остановки: {}; они остаются в файле ставок.",
+                    state_.StakesMade));
+    return false;
+}
+
 void TScenarioRunner::Begin(const std::vector<std::string>& lines) {
+    writeFailed_ = false;
     lines_ = lines;
     madeStakes_.clear();
     timings_ = {};
@@ -218,6 +229,7 @@ bool TScenarioRunner::Forecast(const std::vector<std::string>& lines) {
         ws_.GetHost().ShowError(e.what());
         ok = false;
     }
+    ok = ReportWriteFailure() && ok;
     End();
     return ok;
 }
@@ -249,8 +261,10 @@ bool TScenarioRunner::Test(const std::vector<std::string>& lines, int count) {
         ws_.GetHost().ShowError(e.what());
         ok = false;
     }
-    // After a stop the offset stays where the test stopped, for the user to see.
-    if (!state_.StopRequested) ws_.SetDrawsOffset(savedOffset);
+    // After a stop the offset stays where the test stopped, for the user to
+    // see; a failed write is no place to look at.
+    if (!state_.StopRequested || writeFailed_) ws_.SetDrawsOffset(savedOffset);
+    ok = ReportWriteFailure() && ok;
     state_.Text = kFinished;
     End();
     return ok;

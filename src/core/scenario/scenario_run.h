@@ -167,6 +167,10 @@ private:
     TRunState state_;
     std::vector<std::string> lines_;
     std::mt19937 random_;
+    // A stake could not be written: the run wound down, and says what it
+    // left (false then).
+    bool ReportWriteFailure();
+    bool writeFailed_ = false;
     std::vector<TRunStake> madeStakes_;
     TTimings timings_;
     bool countingPath_ = true;

@@ -138,6 +138,7 @@ bool TScenarioRunner::AddScenarioStake(const std::vector<uint8_t>& numbers, bool
         // The stake could not be written (its message is shown): the run
         // winds down rather than failing once per stake.
         state_.StopRequested = true;
+        writeFailed_ = true;
     }
     const int64_t now = NowMs();
     if (!bulk || now - ctx.LastRefreshMs >= 101) {
