@@ -17,6 +17,8 @@
 #include "online/checksums.h"
 #include "online/http.h"
 #include "online/process.h"
+#include "online/update_journal.h"
+#include "online/update_signature.h"
 
 namespace tessara {
 
@@ -37,8 +39,25 @@ void FetchTo(const std::string& address, const std::string& fileName,
         return;
     }
     std::error_code ec;
+    const auto size = fs::file_size(address, ec);
+    if (!ec && size > static_cast<uintmax_t>(maxBytes)) throw Error(BodyTooLargeMessage(maxBytes));
     fs::copy_file(address, fileName, fs::copy_options::overwrite_existing, ec);
     if (ec) throw Error(ec.message() + ": " + address);
+}
+
+// A small text at an address or in a file, straight into memory.
+std::string FetchText(const std::string& address, int64_t maxBytes) {
+    if (IsWebAddress(address)) {
+        HttpRequest r;
+        r.Url = address;
+        r.MaxBody = maxBytes;
+        return HttpFetch(r);
+    }
+    std::error_code ec;
+    const auto size = fs::file_size(address, ec);
+    if (ec) throw Error(ec.message() + ": " + address);
+    if (size > static_cast<uintmax_t>(maxBytes)) throw Error(BodyTooLargeMessage(maxBytes));
+    return ReadFileBytes(address);
 }
 
 std::vector<std::string> SplitList(const std::string& list) {
@@ -100,71 +119,6 @@ bool IsBackupName(const std::string& name) {
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Every file the installation moves aside or creates, so that a failure
-// puts the installation back as it was.
-class InstallJournal {
-public:
-    // Moves an existing file to "name.~N" (the first free N).
-    void MoveAside(const fs::path& target) {
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(target, ec))) return;
-        fs::path backup;
-        for (int n = 1;; ++n) {
-            backup = target;
-            backup += ".~" + std::to_string(n);
-            if (!fs::exists(fs::symlink_status(backup, ec))) break;
-        }
-        fs::rename(target, backup, ec);
-        if (ec) throw Error(ec.message() + ": " + target.string());
-        moved_.emplace_back(target, backup);
-    }
-    void Created(const fs::path& path) { created_.push_back(path); }
-
-    void Rollback() {
-        std::error_code ec;
-        for (auto it = created_.rbegin(); it != created_.rend(); ++it) fs::remove(*it, ec);
-        for (auto it = moved_.rbegin(); it != moved_.rend(); ++it) fs::rename(it->second, it->first, ec);
-    }
-    // The installation stands: the files moved aside go (a running program
-    // keeps its own open image).
-    void Commit() {
-        std::error_code ec;
-        for (const auto& m : moved_) fs::remove(m.second, ec);
-    }
-
-private:
-    std::vector<std::pair<fs::path, fs::path>> moved_;
-    std::vector<fs::path> created_;
-};
-
-void CopyIntoInstallation(const fs::path& workDir, const fs::path& installDir,
-                          InstallJournal& journal) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(workDir, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file()) files.push_back(fs::relative(it->path(), workDir));
-    if (ec) throw Error(ec.message() + ": " + workDir.string());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& rel : files) {
-        const fs::path target = installDir / rel;
-        const fs::path parent = target.parent_path();
-        // Folders the copy makes go again on a rollback, deepest first.
-        std::vector<fs::path> missing;
-        for (fs::path p = parent; p != installDir && !fs::exists(p, ec); p = p.parent_path())
-            missing.push_back(p);
-        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-            fs::create_directory(*it, ec);
-            if (ec) throw Error(ec.message() + ": " + it->string());
-            journal.Created(*it);
-        }
-        journal.MoveAside(target);
-        journal.Created(target);
-        fs::copy_file(workDir / rel, target, fs::copy_options::overwrite_existing, ec);
-        if (ec) throw Error(ec.message() + ": " + target.string());
-    }
-}
-
 }  // namespace
 
 int64_t VersionBuild(const std::string& version) {
@@ -183,6 +137,24 @@ int64_t VersionBuild(const std::string& version) {
         start = i + 1;
     }
     return 0;
+}
+
+bool IsAllowedPackageUrl(const std::string& url) {
+    if (IsSecureUrl(url)) return url.size() > 8;
+    const std::string lower = Utf8ToLower(url);
+    if (!lower.starts_with("http://")) return false;
+    std::string_view rest = std::string_view(lower).substr(7);
+    if (rest.starts_with("[::1]")) return rest.size() == 5 || rest[5] == ':' || rest[5] == '/';
+    const size_t end = rest.find_first_of(":/?#");
+    const std::string_view host = rest.substr(0, end);
+    // A literal address of 127.0.0.0/8: a name could resolve anywhere.
+    if (!host.starts_with("127.") || host.find('@') != std::string_view::npos) return false;
+    int dots = 0;
+    for (const char c : host) {
+        if (c == '.') ++dots;
+        else if (c < '0' || c > '9') return false;
+    }
+    return dots == 3;
 }
 
 std::string UpdateDescriptionUrl(const TOnlineConfig& online) {
@@ -245,7 +217,7 @@ void SelfUpdater::FetchNotes(const std::string& address) {
     offer_.Notes = MsgNoNotes;
     for (const std::string& name : names) {
         try {
-            FetchTo(base + name, local);
+            FetchTo(base + name, local, MaxDescriptionBytes);
             const std::string bytes = ReadFileBytes(local);
             offer_.Notes = ValidUtf8(bytes) ? bytes : Cp1251ToUtf8(bytes);
             std::error_code ec;
@@ -257,6 +229,31 @@ void SelfUpdater::FetchNotes(const std::string& address) {
     }
     std::error_code ec;
     fs::remove(local, ec);
+}
+
+void SelfUpdater::CheckSignature(const std::string& address, const std::string& description) const {
+    const std::string keys =
+        options_.KeysDir.empty() ? TrustedKeysDir(options_.InstallDir) : options_.KeysDir;
+    const std::string sigAddress = address + SignatureSuffix;
+    std::string signature;
+    try {
+        signature = FetchText(sigAddress, MaxSignatureBytes);
+    } catch (const std::exception& e) {
+        throw Error(fmt::format(fmt::runtime(MsgSignatureUnavailable), sigAddress, e.what()));
+    }
+    if (!VerifyUpdateSignature(keys, description, signature, sigAddress))
+        throw Error(fmt::format(fmt::runtime(MsgNotSignedByTrustedKey), keys));
+}
+
+// What a signed description offers must still be sane before anything of
+// it is downloaded.
+void SelfUpdater::CheckOffer() const {
+    const TrSU_VerData& d = offer_.Data;
+    if (VersionBuild(offer_.RunningVersion) >= VersionBuild(d.VerId))
+        throw Error(fmt::format(fmt::runtime(MsgVersionNotNewer), d.VerId, offer_.RunningVersion));
+    if (!IsAllowedPackageUrl(d.DownloadUrl))
+        throw Error(fmt::format(fmt::runtime(MsgPackageUrlRefused), d.DownloadUrl));
+    if (!IsHex64(d.ChecksumSHA256)) throw Error(MsgNoPackageDigest);
 }
 
 int SelfUpdater::Search(const std::string& address, bool silent) {
@@ -272,24 +269,33 @@ int SelfUpdater::Search(const std::string& address, bool silent) {
             // Nothing is fetched into a folder the update could not be
             // installed into anyway.
             CheckInstallDirWritable();
+            // The backups of an installation stay until its journal is
+            // settled: only an installation's own start deletes them.
             std::error_code ec;
-            for (const auto& entry : fs::directory_iterator(options_.InstallDir, ec))
-                if (entry.is_regular_file(ec) && IsBackupName(entry.path().filename().string()))
-                    fs::remove(entry.path(), ec);
+            if (!fs::exists(fs::symlink_status(InstallPath(UpdateJournalFile), ec)))
+                for (const auto& entry : fs::directory_iterator(options_.InstallDir, ec))
+                    if (entry.is_regular_file(ec) && !entry.is_symlink(ec) &&
+                        IsBackupName(entry.path().filename().string()))
+                        fs::remove(entry.path(), ec);
             progress.Step();
             progress.Step();
-            FetchTo(address, inf);
+            FetchTo(address, inf, MaxDescriptionBytes);
             progress.Step();
+            const std::string bytes = ReadFileBytes(inf);
+            // Nothing of a description is believed before its signature.
+            CheckSignature(address, bytes);
             // Descriptions are written in the code page of the program's
             // text files; one saved as UTF-8 is read as well.
-            const std::string bytes = ReadFileBytes(inf);
             const IniFile ini = IniFile::Parse(ValidUtf8(bytes) ? Utf8ToCp1251(bytes) : bytes);
             offer_.Data = ReadUpdateDescription(ini, options_.ExeName);
             if (offer_.Data.VerId.empty()) offer_.Data.VerId = offer_.RunningVersion;
             progress.Step();
             offer_.Found = VersionBuild(offer_.RunningVersion) < VersionBuild(offer_.Data.VerId) &&
                            !offer_.Data.DownloadUrl.empty();
-            if (offer_.Found) FetchNotes(address);
+            if (offer_.Found) {
+                CheckOffer();
+                FetchNotes(address);
+            }
             progress.Step();
             result = offer_.Found ? 1 : 0;
         } catch (const std::exception& e) {
@@ -332,16 +338,14 @@ void SelfUpdater::DownloadPackage(const std::string& package) {
         try {
             std::error_code ec;
             fs::remove(package, ec);
-            FetchTo(d.DownloadUrl, package, options_.MaxPackageBytes);
+            DownloadToFile(d.DownloadUrl, package, options_.MaxPackageBytes);
             if (!FileExists(package))
                 throw Error(fmt::format(fmt::runtime(MsgUpdateFileNotFound), package));
             if (!d.ChecksumCRC32.empty() && !SameTextIgnoreCase(d.ChecksumCRC32, FileCrc32Hex(package)))
                 throw Error(MsgBadChecksum);
-            // The stronger digest, when the description gives one, must
-            // match as well: a CRC is easy to forge.
-            if (!d.ChecksumSHA256.empty() &&
-                (!IsHex64(d.ChecksumSHA256) ||
-                 !SameTextIgnoreCase(d.ChecksumSHA256, FileSha256Hex(package))))
+            // The digest of the signed description names the package.
+            if (!IsHex64(d.ChecksumSHA256) ||
+                !SameTextIgnoreCase(d.ChecksumSHA256, FileSha256Hex(package)))
                 throw Error(MsgBadChecksum);
             return;
         } catch (const Error&) {
@@ -354,9 +358,14 @@ void SelfUpdater::InstallSteps(ProgressScope& progress) {
     const TrSU_VerData& d = offer_.Data;
     const std::string workDir = InstallPath(UpdateWorkFolder);
     CheckInstallDirWritable();
+    CheckOffer();
+    // The journal is taken (and locked) before the work folder is made, so
+    // that the start of another program never takes a running
+    // installation's work folder for a leftover.
+    TInstallJournal journal(options_.InstallDir);
     std::error_code ec;
-    if (fs::exists(workDir, ec)) fs::remove_all(workDir, ec);
-    fs::create_directories(workDir, ec);
+    fs::remove_all(workDir, ec);
+    fs::create_directory(workDir, ec);
     if (ec) throw Error(ec.message() + ": " + workDir);
     progress.Step();
 
@@ -385,33 +394,38 @@ void SelfUpdater::InstallSteps(ProgressScope& progress) {
         throw Error(fmt::format(fmt::runtime(MsgUpdateFileNotFound), JoinPath(workDir, "*.*")));
     progress.Step();
 
-    // From here on every file of the installation that is replaced or
-    // deleted is first moved aside, so a failure can put it back.
-    InstallJournal journal;
+    // From here on every step is in the journal on disk before it is taken:
+    // a failure, or a kill, puts the installation back (or, once every new
+    // file is in place, finishes it at the next start).
+    std::vector<std::string> deleteAfter;
+    for (const std::string* list : {&d.GlobalDeleteAfter, &d.DeleteAfter})
+        for (const std::string& name : SplitList(*list)) deleteAfter.push_back(CheckedRelativeName(name));
     const auto deleteList = [&](const std::string& list) {
-        for (const std::string& name : SplitList(list))
-            journal.MoveAside(InstallPath(CheckedRelativeName(name)));
+        for (const std::string& name : SplitList(list)) journal.MoveAside(CheckedRelativeName(name));
     };
     try {
+        journal.Begin(d.VerId, deleteAfter);
         deleteList(d.GlobalDeleteBefore);
         deleteList(d.DeleteBefore);
         progress.Step();
         RunList(d.GlobalExecBefore, workDir);
         RunList(d.ExecBefore, workDir);
         progress.Step();
-        CopyIntoInstallation(workDir, options_.InstallDir, journal);
+        journal.CopyTree(workDir);
+        journal.Copied();
         progress.Step();
         RunList(d.GlobalExecAfter, workDir);
         RunList(d.ExecAfter, workDir);
         progress.Step();
         deleteList(d.GlobalDeleteAfter);
         deleteList(d.DeleteAfter);
+        journal.Done();
         progress.Step();
     } catch (...) {
         journal.Rollback();
         throw;
     }
-    journal.Commit();
+    // The backups stay until the new version has started once.
     while (progress.Window().Position() < progress.Window().Steps()) progress.Step();
 }
 

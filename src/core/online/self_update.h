@@ -33,10 +33,22 @@ inline constexpr const char* MsgInstallDirReadOnly =
 inline constexpr const char* MsgUnsafeUpdateName =
     "Недопустимое имя файла в описании обновления: \"{}\"";
 
+inline constexpr const char* MsgPackageUrlRefused =
+    "Адрес пакета обновления \"{}\" отклонён: пакет загружается только по https (по http — "
+    "только с адреса этого компьютера), а не из файла";
+inline constexpr const char* MsgNoPackageDigest =
+    "В описании обновления нет контрольной суммы пакета SHA-256 (ключ ChecksumSHA256 из 64 "
+    "шестнадцатеричных цифр): обновление отклонено";
+inline constexpr const char* MsgVersionNotNewer =
+    "Предлагаемая версия {} не новее работающей версии {}: обновление отклонено";
+
 inline constexpr const char* UpdateDescriptionFile = "SelfUpdates.inf";
 inline constexpr const char* UpdateWorkFolder = "SelfUpdate";
 inline constexpr const char* UpdateGlobalSection = "GlobalOptions";
 inline constexpr const char* ServerUpdatePath = "/files/autoupdates/Kovra_AU.cfg";
+// The description, its signature and the notes are small texts.
+inline constexpr int64_t MaxDescriptionBytes = int64_t{1024} * 1024;
+inline constexpr int64_t MaxSignatureBytes = 4096;
 // A package goes to disk as it arrives, so it may be far larger than a page
 // (the description and the notes keep the HTTP layer's limit).
 inline constexpr int64_t MaxUpdatePackageBytes = int64_t{1024} * 1024 * 1024;
@@ -56,7 +68,8 @@ struct TrSU_VerData {
     std::string DeleteBefore;
     std::string ExecAfter;
     std::string ExecBefore;
-    // Optional: 64 hexadecimal digits the package must match as well.
+    // 64 hexadecimal digits the package must match: what names the package
+    // inside the signed description.
     std::string ChecksumSHA256;
 };
 
@@ -75,6 +88,10 @@ int64_t VersionBuild(const std::string& version);
 // The description address of the configuration: UpdateUrl when set, else
 // ServerUrl followed by the server's path; empty when neither is set.
 std::string UpdateDescriptionUrl(const TOnlineConfig& online);
+
+// A package address the updater may download from: https, or plain http
+// to a loopback address (this computer); never a file path.
+bool IsAllowedPackageUrl(const std::string& url);
 
 // Reads the keys of a description for the executable's section.
 TrSU_VerData ReadUpdateDescription(const IniFile& ini, const std::string& section);
@@ -105,6 +122,9 @@ struct TSelfUpdateOptions {
     int DeleteRetryMs = 100;
     // The largest package downloaded.
     int64_t MaxPackageBytes = MaxUpdatePackageBytes;
+    // The trusted public keys; empty: the folder "update-keys" of the
+    // installation (TrustedKeysDir).
+    std::string KeysDir;
 };
 
 // What the search found.
@@ -137,6 +157,8 @@ private:
     std::string InstallPath(const std::string& name) const;
     void CheckInstallDirWritable() const;
     void FetchNotes(const std::string& address);
+    void CheckSignature(const std::string& address, const std::string& description) const;
+    void CheckOffer() const;
     void InstallSteps(ProgressScope& progress);
     void DownloadPackage(const std::string& package);
     void RunAndWait(const std::string& file, const std::string& workDir);
