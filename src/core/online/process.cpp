@@ -56,7 +56,11 @@ TProcessResult RunProcess(const std::string& file, const std::string& workDir, i
         throw Error(ErrnoText(err));
     }
     if (pid == 0) {
-        ::close(fds[0]);
+        // Nothing of the updater is handed on (the install journal's lock
+        // above all, which must go with the updater).
+        const unsigned keep = static_cast<unsigned>(fds[1]);
+        if (keep > 3) ::close_range(3, keep - 1, 0);
+        ::close_range(keep + 1, ~0U, 0);
         ::setpgid(0, 0);
         struct sigaction sa{};
         sa.sa_handler = KillOwnGroup;
