@@ -140,21 +140,7 @@ int64_t VersionBuild(const std::string& version) {
 }
 
 bool IsAllowedPackageUrl(const std::string& url) {
-    if (IsSecureUrl(url)) return url.size() > 8;
-    const std::string lower = Utf8ToLower(url);
-    if (!lower.starts_with("http://")) return false;
-    std::string_view rest = std::string_view(lower).substr(7);
-    if (rest.starts_with("[::1]")) return rest.size() == 5 || rest[5] == ':' || rest[5] == '/';
-    const size_t end = rest.find_first_of(":/?#");
-    const std::string_view host = rest.substr(0, end);
-    // A literal address of 127.0.0.0/8: a name could resolve anywhere.
-    if (!host.starts_with("127.") || host.find('@') != std::string_view::npos) return false;
-    int dots = 0;
-    for (const char c : host) {
-        if (c == '.') ++dots;
-        else if (c < '0' || c > '9') return false;
-    }
-    return dots == 3;
+    return (IsSecureUrl(url) && url.size() > 8) || IsLoopbackHttpUrl(url);
 }
 
 std::string UpdateDescriptionUrl(const TOnlineConfig& online) {
@@ -338,7 +324,24 @@ void SelfUpdater::DownloadPackage(const std::string& package) {
         try {
             std::error_code ec;
             fs::remove(package, ec);
-            DownloadToFile(d.DownloadUrl, package, options_.MaxPackageBytes);
+            auto shown = std::chrono::steady_clock::now();
+            const auto progress = [&](int64_t received, int64_t total) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - shown < std::chrono::milliseconds(200)) return true;
+                shown = now;
+                host_.ShowStatus(total > 0 ? fmt::format("Загрузка обновления: {} из {} КБ...",
+                                                         received / 1024, total / 1024)
+                                           : fmt::format("Загрузка обновления: {} КБ...", received / 1024));
+                return true;
+            };
+            try {
+                DownloadToFile(d.DownloadUrl, package, options_.MaxPackageBytes,
+                               options_.PackageTimeoutMs, progress);
+            } catch (...) {
+                host_.ShowStatus(std::string());
+                throw;
+            }
+            host_.ShowStatus(std::string());
             if (!FileExists(package))
                 throw Error(fmt::format(fmt::runtime(MsgUpdateFileNotFound), package));
             if (!d.ChecksumCRC32.empty() && !SameTextIgnoreCase(d.ChecksumCRC32, FileCrc32Hex(package)))
@@ -478,7 +481,9 @@ int SelfUpdate(const TOnlineConfig& online, bool silent, Host& host, TSelfUpdate
         if (!silent) host.ShowError(MsgNoUpdateUrl);
         return 2;
     }
-    SelfUpdater updater(host, ui, options);
+    TSelfUpdateOptions o = options;
+    o.PackageTimeoutMs = static_cast<long>(online.PackageTimeout) * 1000;
+    SelfUpdater updater(host, ui, o);
     return updater.SelfUpdate(address, silent);
 }
 

@@ -8,6 +8,7 @@
 #include "app/versions.h"
 #include "base/config.h"
 #include "base/host.h"
+#include "online/http.h"
 #include "online/progress_window.h"
 
 namespace tessara {
@@ -120,8 +121,10 @@ struct TSelfUpdateOptions {
     // Deleting the package after its run: attempts and their interval.
     int DeleteRetries = 100;
     int DeleteRetryMs = 100;
-    // The largest package downloaded.
+    // The largest package downloaded, and the overall deadline of its
+    // download (its progress is shown meanwhile).
     int64_t MaxPackageBytes = MaxUpdatePackageBytes;
+    long PackageTimeoutMs = DefaultPackageTimeoutMs;
     // The trusted public keys; empty: the folder "update-keys" of the
     // installation (TrustedKeysDir).
     std::string KeysDir;
