@@ -141,6 +141,8 @@ int DownloadDraws(TDrawsDownload& d) {
             if (!d.SaveArchive()) break;
             if (added < FullPassDraws) break;
         } catch (const Error& e) {
+            // The user's "Отмена" ends the download without a question.
+            if (d.Client.WaitWindow() && d.Client.WaitWindow()->Cancelled()) break;
             d.Client.SetAttempt(d.Client.Attempt() + 1);
             if (d.Client.DropFailedProxy()) continue;
             if (!d.HostRef.ConfirmError(fmt::format(fmt::runtime(MsgDownloadRetry), e.what())))

@@ -201,6 +201,16 @@ std::string OnlineClient::MainClientGet(const std::string& url) {
     r.ConnectTimeoutMs = connectMs_;
     r.ReadTimeoutMs = readMs_;
     r.TotalTimeoutMs = PageTimeoutMs();
+    if (wait_) {
+        r.Progress = [this, shown = std::chrono::steady_clock::time_point{}](int64_t, int64_t) mutable {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - shown >= std::chrono::milliseconds(100)) {
+                shown = now;
+                wait_->Poll();
+            }
+            return !wait_->Cancelled();
+        };
+    }
     return HttpFetch(r);
 }
 

@@ -17,6 +17,9 @@ class TWaitWindow {
     virtual void Open(const std::string& text) = 0;
     virtual void SetText(const std::string& text) = 0;
     virtual void Close() = 0;
+    // "Отмена": the window sees a click when polled during a transfer.
+    virtual void Poll() {}
+    virtual bool Cancelled() const { return false; }
 };
 
 inline constexpr const char* MsgProxyListFailed = "Ошибка получения списка proxy-серверов!\r\r";

@@ -31,20 +31,6 @@ bool IsWebAddress(const std::string& address) {
     return lower.starts_with("http://") || lower.starts_with("https://");
 }
 
-// An address is downloaded; anything else is a file path and copied.
-void FetchTo(const std::string& address, const std::string& fileName,
-             int64_t maxBytes = MaxBodyBytes) {
-    if (IsWebAddress(address)) {
-        DownloadToFile(address, fileName, maxBytes);
-        return;
-    }
-    std::error_code ec;
-    const auto size = fs::file_size(address, ec);
-    if (!ec && size > static_cast<uintmax_t>(maxBytes)) throw Error(BodyTooLargeMessage(maxBytes));
-    fs::copy_file(address, fileName, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw Error(ec.message() + ": " + address);
-}
-
 // A small text at an address or in a file, straight into memory.
 std::string FetchText(const std::string& address, int64_t maxBytes) {
     if (IsWebAddress(address)) {
@@ -95,7 +81,11 @@ bool ValidUtf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
-        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        const size_t n = c < 0x80         ? 1
+                         : (c >> 5) == 6  ? 2
+                         : (c >> 4) == 14 ? 3
+                         : (c >> 3) == 30 ? 4
+                                          : 0;
         if (n == 0 || i + n > s.size()) return false;
         for (size_t k = 1; k < n; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -154,7 +144,9 @@ std::string UpdateDescriptionUrl(const TOnlineConfig& online) {
 TrSU_VerData ReadUpdateDescription(const IniFile& ini, const std::string& section) {
     TrSU_VerData d;
     const auto own = [&](const char* key) { return ini.ReadString(section, key, ""); };
-    const auto global = [&](const char* key) { return ini.ReadString(UpdateGlobalSection, key, ""); };
+    const auto global = [&](const char* key) {
+        return ini.ReadString(UpdateGlobalSection, key, "");
+    };
     d.VerId = own("VerId");
     d.Description = own("Description");
     d.DownloadUrl = own("DownloadUrl");
@@ -184,7 +176,11 @@ void SelfUpdater::CheckInstallDirWritable() const {
         throw Error(fmt::format(fmt::runtime(MsgInstallDirReadOnly), options_.InstallDir));
 }
 
-void SelfUpdater::FetchNotes(const std::string& address) {
+namespace {
+
+// The notes of an offer, in the user's language when there are such.
+std::string FetchNotes(const std::string& address, const TSelfUpdateOptions& options,
+                       const std::string& ver) {
     std::string base;
     if (IsWebAddress(address)) {
         base = UrlDirectory(address) + "UpdDescr/";
@@ -192,34 +188,27 @@ void SelfUpdater::FetchNotes(const std::string& address) {
         const fs::path folder = fs::path(address).parent_path();
         base = (folder.empty() ? std::string(".") : folder.string()) + "/UpdDescr/";
     }
-    const std::string& ver = offer_.Data.VerId;
     std::vector<std::string> names;
-    if (options_.Language) {
-        names.push_back(fmt::format("UpdDescr_{}_{}.txt", options_.Language->Abbreviation, ver));
-        names.push_back(fmt::format("UpdDescr_{}_{}.txt", options_.Language->LocaleId, ver));
+    if (options.Language) {
+        names.push_back(fmt::format("UpdDescr_{}_{}.txt", options.Language->Abbreviation, ver));
+        names.push_back(fmt::format("UpdDescr_{}_{}.txt", options.Language->LocaleId, ver));
     }
     names.push_back(fmt::format("UpdDescr_{}.txt", ver));
-    const std::string local = InstallPath(CheckedFileName(fmt::format("UpdDescr_{}.txt", ver)));
-    offer_.Notes = MsgNoNotes;
     for (const std::string& name : names) {
         try {
-            FetchTo(base + name, local, MaxDescriptionBytes);
-            const std::string bytes = ReadFileBytes(local);
-            offer_.Notes = ValidUtf8(bytes) ? bytes : Cp1251ToUtf8(bytes);
-            std::error_code ec;
-            fs::remove(local, ec);
-            return;
+            const std::string bytes = FetchText(base + CheckedFileName(name), MaxDescriptionBytes);
+            return ValidUtf8(bytes) ? bytes : Cp1251ToUtf8(bytes);
         } catch (const std::exception&) {
             // The next name is tried.
         }
     }
-    std::error_code ec;
-    fs::remove(local, ec);
+    return MsgNoNotes;
 }
 
-void SelfUpdater::CheckSignature(const std::string& address, const std::string& description) const {
+void CheckSignature(const std::string& address, const std::string& description,
+                    const TSelfUpdateOptions& options) {
     const std::string keys =
-        options_.KeysDir.empty() ? TrustedKeysDir(options_.InstallDir) : options_.KeysDir;
+        options.KeysDir.empty() ? TrustedKeysDir(options.InstallDir) : options.KeysDir;
     const std::string sigAddress = address + SignatureSuffix;
     std::string signature;
     try {
@@ -233,19 +222,44 @@ void SelfUpdater::CheckSignature(const std::string& address, const std::string& 
 
 // What a signed description offers must still be sane before anything of
 // it is downloaded.
-void SelfUpdater::CheckOffer() const {
-    const TrSU_VerData& d = offer_.Data;
-    if (VersionBuild(offer_.RunningVersion) >= VersionBuild(d.VerId))
-        throw Error(fmt::format(fmt::runtime(MsgVersionNotNewer), d.VerId, offer_.RunningVersion));
+void CheckOffer(const TUpdateOffer& offer) {
+    const TrSU_VerData& d = offer.Data;
+    if (VersionBuild(offer.RunningVersion) >= VersionBuild(d.VerId))
+        throw Error(fmt::format(fmt::runtime(MsgVersionNotNewer), d.VerId, offer.RunningVersion));
     if (!IsAllowedPackageUrl(d.DownloadUrl))
         throw Error(fmt::format(fmt::runtime(MsgPackageUrlRefused), d.DownloadUrl));
     if (!IsHex64(d.ChecksumSHA256)) throw Error(MsgNoPackageDigest);
 }
 
+}  // namespace
+
+TUpdateOffer FindUpdate(const std::string& address, const TSelfUpdateOptions& options,
+                        const std::function<void()>& step) {
+    TUpdateOffer offer;
+    offer.RunningVersion = options.RunningVersion;
+    const std::string bytes = FetchText(address, MaxDescriptionBytes);
+    if (step) step();
+    // Nothing of a description is believed before its signature.
+    CheckSignature(address, bytes, options);
+    // Descriptions are written in the code page of the program's text
+    // files; one saved as UTF-8 is read as well.
+    const IniFile ini = IniFile::Parse(ValidUtf8(bytes) ? Utf8ToCp1251(bytes) : bytes);
+    offer.Data = ReadUpdateDescription(ini, options.ExeName);
+    if (offer.Data.VerId.empty()) offer.Data.VerId = offer.RunningVersion;
+    if (step) step();
+    offer.Found = VersionBuild(offer.RunningVersion) < VersionBuild(offer.Data.VerId) &&
+                  !offer.Data.DownloadUrl.empty();
+    if (offer.Found) {
+        CheckOffer(offer);
+        offer.Notes = FetchNotes(address, options, offer.Data.VerId);
+    }
+    if (step) step();
+    return offer;
+}
+
 int SelfUpdater::Search(const std::string& address, bool silent) {
     offer_ = TUpdateOffer{};
     offer_.RunningVersion = options_.RunningVersion;
-    const std::string inf = InstallPath(UpdateDescriptionFile);
     int result = 0;
     std::string failure;
     BusyGuard busy(host_);
@@ -265,24 +279,7 @@ int SelfUpdater::Search(const std::string& address, bool silent) {
                         fs::remove(entry.path(), ec);
             progress.Step();
             progress.Step();
-            FetchTo(address, inf, MaxDescriptionBytes);
-            progress.Step();
-            const std::string bytes = ReadFileBytes(inf);
-            // Nothing of a description is believed before its signature.
-            CheckSignature(address, bytes);
-            // Descriptions are written in the code page of the program's
-            // text files; one saved as UTF-8 is read as well.
-            const IniFile ini = IniFile::Parse(ValidUtf8(bytes) ? Utf8ToCp1251(bytes) : bytes);
-            offer_.Data = ReadUpdateDescription(ini, options_.ExeName);
-            if (offer_.Data.VerId.empty()) offer_.Data.VerId = offer_.RunningVersion;
-            progress.Step();
-            offer_.Found = VersionBuild(offer_.RunningVersion) < VersionBuild(offer_.Data.VerId) &&
-                           !offer_.Data.DownloadUrl.empty();
-            if (offer_.Found) {
-                CheckOffer();
-                FetchNotes(address);
-            }
-            progress.Step();
+            offer_ = FindUpdate(address, options_, [&] { progress.Step(); });
             result = offer_.Found ? 1 : 0;
         } catch (const std::exception& e) {
             failure = MsgSearchFailed + std::string(e.what());
@@ -294,8 +291,6 @@ int SelfUpdater::Search(const std::string& address, bool silent) {
         silent = false;
         result = 2;
     }
-    std::error_code ec;
-    fs::remove(inf, ec);
     if (result == 2 && !silent) host_.ShowError(failure);
     if (result == 0 && !silent) host_.ShowMessage(MessageKind::Information, MsgNoUpdates);
     return result;
@@ -303,8 +298,8 @@ int SelfUpdater::Search(const std::string& address, bool silent) {
 
 void SelfUpdater::RunAndWait(const std::string& file, const std::string& workDir) {
     MakeExecutable(file);
-    const TProcessResult r = RunProcess(file, workDir, options_.RunTimeoutMs,
-                                        [this] { host_.ProcessEvents(); }, options_.PollMs);
+    const TProcessResult r = RunProcess(
+        file, workDir, options_.RunTimeoutMs, [this] { host_.ProcessEvents(); }, options_.PollMs);
     const std::string name = fs::path(file).filename().string();
     if (r.TimedOut) throw Error(fmt::format(fmt::runtime(MsgProcessTimeout), name));
     if (r.ExitCode != 0)
@@ -325,26 +320,34 @@ void SelfUpdater::DownloadPackage(const std::string& package) {
             std::error_code ec;
             fs::remove(package, ec);
             auto shown = std::chrono::steady_clock::now();
+            TProgressWindow& window = ui_.Progress();
             const auto progress = [&](int64_t received, int64_t total) {
                 const auto now = std::chrono::steady_clock::now();
-                if (now - shown < std::chrono::milliseconds(200)) return true;
+                if (now - shown < std::chrono::milliseconds(100)) return !window.Cancelled();
                 shown = now;
-                host_.ShowStatus(total > 0 ? fmt::format("Загрузка обновления: {} из {} КБ...",
-                                                         received / 1024, total / 1024)
-                                           : fmt::format("Загрузка обновления: {} КБ...", received / 1024));
+                window.Poll();
+                if (window.Cancelled()) return false;
+                host_.ShowStatus(
+                    total > 0 ? fmt::format("Загрузка обновления: {} из {} КБ...", received / 1024,
+                                            total / 1024)
+                              : fmt::format("Загрузка обновления: {} КБ...", received / 1024));
                 return true;
             };
+            window.SetCancellable(true);
             try {
                 DownloadToFile(d.DownloadUrl, package, options_.MaxPackageBytes,
                                options_.PackageTimeoutMs, progress);
             } catch (...) {
+                window.SetCancellable(false);
                 host_.ShowStatus(std::string());
                 throw;
             }
+            window.SetCancellable(false);
             host_.ShowStatus(std::string());
             if (!FileExists(package))
                 throw Error(fmt::format(fmt::runtime(MsgUpdateFileNotFound), package));
-            if (!d.ChecksumCRC32.empty() && !SameTextIgnoreCase(d.ChecksumCRC32, FileCrc32Hex(package)))
+            if (!d.ChecksumCRC32.empty() &&
+                !SameTextIgnoreCase(d.ChecksumCRC32, FileCrc32Hex(package)))
                 throw Error(MsgBadChecksum);
             // The digest of the signed description names the package.
             if (!IsHex64(d.ChecksumSHA256) ||
@@ -352,7 +355,8 @@ void SelfUpdater::DownloadPackage(const std::string& package) {
                 throw Error(MsgBadChecksum);
             return;
         } catch (const Error&) {
-            if (attempt >= 3) throw;
+            // A download the user cancelled is not tried again.
+            if (attempt >= 3 || ui_.Progress().Cancelled()) throw;
         }
     }
 }
@@ -361,7 +365,7 @@ void SelfUpdater::InstallSteps(ProgressScope& progress) {
     const TrSU_VerData& d = offer_.Data;
     const std::string workDir = InstallPath(UpdateWorkFolder);
     CheckInstallDirWritable();
-    CheckOffer();
+    CheckOffer(offer_);
     // The journal is taken (and locked) before the work folder is made, so
     // that the start of another program never takes a running
     // installation's work folder for a leftover.
@@ -402,9 +406,11 @@ void SelfUpdater::InstallSteps(ProgressScope& progress) {
     // file is in place, finishes it at the next start).
     std::vector<std::string> deleteAfter;
     for (const std::string* list : {&d.GlobalDeleteAfter, &d.DeleteAfter})
-        for (const std::string& name : SplitList(*list)) deleteAfter.push_back(CheckedRelativeName(name));
+        for (const std::string& name : SplitList(*list))
+            deleteAfter.push_back(CheckedRelativeName(name));
     const auto deleteList = [&](const std::string& list) {
-        for (const std::string& name : SplitList(list)) journal.MoveAside(CheckedRelativeName(name));
+        for (const std::string& name : SplitList(list))
+            journal.MoveAside(CheckedRelativeName(name));
     };
     try {
         journal.Begin(d.VerId, deleteAfter);
@@ -462,9 +468,18 @@ int SelfUpdater::Install() {
     return result;
 }
 
+int SelfUpdater::InstallOffer(const TUpdateOffer& offer) {
+    offer_ = offer;
+    return OfferAndInstall();
+}
+
 int SelfUpdater::SelfUpdate(const std::string& address, bool silent) {
     const int found = Search(address, silent);
     if (found != 1) return found;
+    return OfferAndInstall();
+}
+
+int SelfUpdater::OfferAndInstall() {
     try {
         if (!ui_.OfferUpdate(offer_.RunningVersion, offer_.Data.VerId, offer_.Notes)) return 0;
     } catch (const std::exception& e) {

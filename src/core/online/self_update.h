@@ -138,6 +138,12 @@ struct TUpdateOffer {
     std::string Notes;
 };
 
+// The search without a window or messages, safe beside the window's thread:
+// the description, its signature, the offer's checks and the notes; step is
+// called after each part. Writes nothing. Throws Error.
+TUpdateOffer FindUpdate(const std::string& address, const TSelfUpdateOptions& options,
+                        const std::function<void()>& step = {});
+
 // Searches, offers and installs updates of one installation.
 class SelfUpdater {
 public:
@@ -155,13 +161,14 @@ public:
     // Installs the offer found: 1 installed (the success message shown), 2
     // failure (its message shown).
     int Install();
+    // An offer found by FindUpdate (beside the window): the dialog, then the
+    // installation when the user agrees; 0, 1 or 2 as SelfUpdate.
+    int InstallOffer(const TUpdateOffer& offer);
 
 private:
     std::string InstallPath(const std::string& name) const;
     void CheckInstallDirWritable() const;
-    void FetchNotes(const std::string& address);
-    void CheckSignature(const std::string& address, const std::string& description) const;
-    void CheckOffer() const;
+    int OfferAndInstall();
     void InstallSteps(ProgressScope& progress);
     void DownloadPackage(const std::string& package);
     void RunAndWait(const std::string& file, const std::string& workDir);

@@ -185,7 +185,8 @@ void MoveAsideIn(const std::string& dir, int fd, std::vector<std::string>* recor
 int OpenLocked(const std::string& path, bool create) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         const int fd =
-            ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0644);
+            ::open(path.c_str(),
+                   O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0644);
         if (fd < 0) return -2;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
