@@ -263,7 +263,7 @@ describe "$forged_ver" "$server_url/files/autoupdates/tessara_$forged_ver.upd" \
 "$trial/old/tessara-cli" update sign --key "$trial/maker.pem" "$trial/forged.cfg"
 # A description changed by someone without the key: the genuine signature
 # over other bytes.
-sed 's/^Description=.*/Description=Подмена/' "$trial/genuine.cfg" > "$trial/unsigned.cfg"
+LC_ALL=C sed 's/^Description=.*/Description=Podmena\r/' "$trial/genuine.cfg" > "$trial/unsigned.cfg"
 cp "$trial/genuine.cfg.sig" "$trial/unsigned.cfg.sig"
 
 say "The local server on $server_url"

@@ -65,6 +65,8 @@ TProcessResult RunProcess(const std::string& file, const std::string& workDir, i
         struct sigaction sa{};
         sa.sa_handler = KillOwnGroup;
         ::sigaction(SIGTERM, &sa, nullptr);
+        // (The kernel tells of the death of the forking thread: the
+        // updater runs on the program's main thread.)
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) KillOwnGroup(0);
         const pid_t program = ::fork();
