@@ -142,6 +142,7 @@ if [ "${1:-}" = "--gui" ]; then
 
   # The forged package: offered, refused, nothing changed.
   cp "$trial/forged.cfg" "$trial/server/files/autoupdates/Kovra_AU.cfg"
+  cp "$trial/forged.cfg.sig" "$trial/server/files/autoupdates/Kovra_AU.cfg.sig"
   checksums > "$trial/before-gui.sha256"
   check_update "$w" 6
   d="$(find_window "Найдена новая версия программы" 30)" || fail "no update dialog for $forged_ver"
@@ -240,7 +241,12 @@ EOF
 }
 describe "$new" "$server_url/files/autoupdates/tessara_$new.upd" "$(crc32 "$package")" \
   "$(sha256 "$package")" > "$trial/genuine.cfg"
-cp "$trial/genuine.cfg" "$updates/Kovra_AU.cfg"
+# The maker's key pair; the descriptions are signed as the README says.
+"$trial/old/tessara-cli" update keygen "$trial/maker.pem" "$trial/maker.pub"
+"$trial/old/tessara-cli" update sign --key "$trial/maker.pem" "$trial/genuine.cfg"
+# Publishes a description with its signature.
+publish() { cp "$1" "$updates/Kovra_AU.cfg" && cp "$1.sig" "$updates/Kovra_AU.cfg.sig"; }
+publish "$trial/genuine.cfg"
 cat << EOF | cp1251 > "$updates/UpdDescr/UpdDescr_RUS_$new.txt"
 Версия $new
 
@@ -254,6 +260,11 @@ printf '#!/bin/sh\necho forged > tessara\necho forged > Tessara_6x42.ldr\n' > "$
 describe "$forged_ver" "$server_url/files/autoupdates/tessara_$forged_ver.upd" \
   "$(crc32 "$package")" "$(sha256 "$package")" > "$trial/forged.cfg"
 [ "$(crc32 "$forged")" != "$(crc32 "$package")" ] || fail "the forged package has the genuine CRC"
+"$trial/old/tessara-cli" update sign --key "$trial/maker.pem" "$trial/forged.cfg"
+# A description changed by someone without the key: the genuine signature
+# over other bytes.
+LC_ALL=C sed 's/^Description=.*/Description=Podmena\r/' "$trial/genuine.cfg" > "$trial/unsigned.cfg"
+cp "$trial/genuine.cfg.sig" "$trial/unsigned.cfg.sig"
 
 say "The local server on $server_url"
 "$server_bin" --root "$trial/server" --port "$port" > "$trial/server.log" 2>&1 &
@@ -269,6 +280,7 @@ curl -sf -o /dev/null "$description_url" || fail "the server does not answer on 
 # (the help is compiled into the program).
 portable_copy() { # folder
   cp "$trial/old/tessara" "$1/"
+  mkdir -p "$1/update-keys" && cp "$trial/maker.pub" "$1/update-keys/"
   cp "$root/data/sample/Tessara_6x42.ldr" "$1/"
   "$trial/old/tessara-cli" --data-dir "$1" config set ONLINE ServerUrl "$server_url" > /dev/null
   "$trial/old/tessara-cli" --data-dir "$1" config set ONLINE UpdateUrl "$description_url" > /dev/null
@@ -291,17 +303,29 @@ echo "installed: $new, forged package refused, nothing left behind"
 
 say "tessara-cli update check / install"
 cli="$trial/old/tessara-cli"
-cp "$trial/genuine.cfg" "$updates/Kovra_AU.cfg"
+publish "$trial/genuine.cfg"
 pc="$trial/portable-cli"
 "$cli" --data-dir "$pc" update check --install-dir "$pc" | tee "$trial/cli-check.txt"
 grep -q "Новая версия программы:	$new" "$trial/cli-check.txt" || fail "update check does not offer $new"
 grep -q "Пробная сборка" "$trial/cli-check.txt" || fail "update check shows no notes"
 "$cli" --data-dir "$pc" --yes update install --install-dir "$pc"
 cmp -s "$pc/tessara" "$trial/new/tessara" || fail "update install did not install the new build"
+[ -e "$pc/tessara.~1" ] || fail "the replaced program was not kept until the next start"
+# The next start deletes the backups of the completed installation.
+"$cli" --data-dir "$pc" update check --install-dir "$pc" > /dev/null
+[ ! -e "$pc/tessara.~1" ] && [ ! -e "$pc/SelfUpdate.journal" ] || fail "the next start left the backups"
 
-cp "$trial/forged.cfg" "$updates/Kovra_AU.cfg"
 checksums() { (cd "$1" && find . -type d | sort && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 checksums "$pc" > "$trial/before-cli.sha256"
+publish "$trial/unsigned.cfg"
+set +e
+"$cli" --data-dir "$pc" --yes update install --install-dir "$pc" 2> "$trial/cli-unsigned.txt"
+code=$?
+set -e
+cat "$trial/cli-unsigned.txt"
+[ "$code" = 1 ] && grep -q "не подписано ни одним из доверенных ключей" "$trial/cli-unsigned.txt" ||
+  fail "a description changed after signing was not refused"
+publish "$trial/forged.cfg"
 set +e
 "$cli" --data-dir "$pc" --yes update install --install-dir "$pc" 2> "$trial/cli-forged.txt"
 code=$?

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "cli.h"
+#include "online/update_journal.h"
 #include "model/format.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +16,10 @@ int main(int argc, char** argv) {
         tessara::SetDecimalSeparatorFromLocale(lc && lc->decimal_point ? lc->decimal_point : ".");
         std::setlocale(LC_NUMERIC, "C");
     }
+    // An update a kill interrupted is finished or undone before anything
+    // else runs from this installation.
+    const tessara::TUpdateRecovery recovery = tessara::RecoverUpdate(tessara::ExecutableDir());
+    if (!recovery.Message.empty()) std::cerr << recovery.Message << "\n";
     std::vector<std::string> args(argv + 1, argv + argc);
     return tessara::cli::RunCli(args, std::cout, std::cerr);
 }

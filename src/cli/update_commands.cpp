@@ -9,6 +9,8 @@
 #include "model/error.h"
 #include "model/files.h"
 #include "online/self_update.h"
+#include "online/update_journal.h"
+#include "online/update_signature.h"
 
 namespace tessara::cli {
 
@@ -51,6 +53,9 @@ bool ReadUpdateArgs(CommandContext& c, ConsoleHost& host, UpdateArgs& a) {
     a.Options.InstallDir = c.TakeOption("--install-dir", "");
     if (!c.ExpectArgs(0, 0, {})) return false;
     if (a.Options.InstallDir.empty()) a.Options.InstallDir = ExecutableDir();
+    // An installation a kill interrupted is settled before anything else.
+    const TUpdateRecovery recovery = RecoverUpdate(a.Options.InstallDir);
+    if (!recovery.Message.empty()) host.ShowMessage(MessageKind::Information, recovery.Message);
     if (a.Address.empty()) {
         TOnlineConfig online;
         try {
@@ -91,12 +96,45 @@ int Install(CommandContext& c) {
     return updater.SelfUpdate(a.Address, false) == 2 ? 1 : 0;
 }
 
+int KeyGen(CommandContext& c) {
+    if (!c.ExpectArgs(2, 2, {"ЗАКРЫТЫЙ.pem", "ОТКРЫТЫЙ.pub"})) return 2;
+    ConsoleHost host(c.Err, c.Yes);
+    try {
+        GenerateUpdateKeys(c.Args[0], c.Args[1]);
+    } catch (const Error& e) {
+        host.ShowError(std::string("Ошибка создания ключей подписи обновлений!\r\r") + e.what());
+        return 1;
+    }
+    c.Out << "Закрытый ключ:\t" << c.Args[0] << "\nОткрытый ключ:\t" << c.Args[1] << "\n";
+    return 0;
+}
+
+int Sign(CommandContext& c) {
+    const std::string key = c.TakeOption("--key", "");
+    if (key.empty()) return c.Refuse("не указан закрытый ключ (--key ЗАКРЫТЫЙ.pem)");
+    if (!c.ExpectArgs(1, 1, {"ОПИСАНИЕ"})) return 2;
+    ConsoleHost host(c.Err, c.Yes);
+    const std::string description = c.Args[0];
+    const std::string sig = description + SignatureSuffix;
+    try {
+        // The exact bytes the program will download are what is signed.
+        WriteFileAtomic(sig, SignUpdateBytes(key, ReadFileBytes(description)) + "\n");
+    } catch (const Error& e) {
+        host.ShowError(std::string("Ошибка подписи описания обновления!\r\r") + e.what());
+        return 1;
+    }
+    c.Out << sig << "\n";
+    return 0;
+}
+
 }  // namespace
 
 const std::vector<Command>& UpdateCommands() {
     static const std::vector<Command> commands = {
         {"update", "check", "[--description URL|ФАЙЛ] [--install-dir КАТАЛОГ]", Check},
         {"update", "install", "[--yes] [--description URL|ФАЙЛ] [--install-dir КАТАЛОГ]", Install},
+        {"update", "keygen", "ЗАКРЫТЫЙ.pem ОТКРЫТЫЙ.pub", KeyGen},
+        {"update", "sign", "--key ЗАКРЫТЫЙ.pem ОПИСАНИЕ", Sign},
     };
     return commands;
 }

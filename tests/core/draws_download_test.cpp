@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "app/startup.h"
 #include "archive_server.h"
 #include "base/ini_file.h"
@@ -168,12 +170,18 @@ TEST_F(DownloadTest, BrokenPagesAbortThePassWithTheirMessage) {
         std::string page;
         std::string inQuestion;
     };
-    const std::string noEnd = ArchivePage(Descending(815, 810), false);
+    const std::string noEnd = ArchivePage(Descending(812, 811), false);
+    // A page of 60 MB without its end marker: the message quotes its first
+    // 2 KB only.
+    std::string huge = "<div class=\"ml-content\">" + std::string(60'000'000, 'x');
     const Case cases[] = {
         {noEnd,
          "Не удалось найти пару идентификаторов \"<div class=\"ml-content\">\" - "
          "\"<ul class=\"s-paginator text-center\"\" в тексте\r\r[" +
              noEnd + "]!"},
+        {huge, "Не удалось найти пару идентификаторов \"<div class=\"ml-content\">\" - "
+               "\"<ul class=\"s-paginator text-center\"\" в тексте\r\r[" +
+                   huge.substr(0, 2048) + "…]!"},
         {"<div class=\"ml-content\"><div class=\"row mb20\">unfinished"
          "<ul class=\"s-paginator text-center\"",
          "\"</strong></div>\""},
@@ -188,8 +196,52 @@ TEST_F(DownloadTest, BrokenPagesAbortThePassWithTheirMessage) {
         EXPECT_EQ(archive.Count(), 812);
         EXPECT_TRUE(saved.empty());
         ASSERT_EQ(host.Questions.size(), 2u);
-        EXPECT_NE(host.Questions[0].find(c.inQuestion), std::string::npos) << host.Questions[0];
+        EXPECT_NE(host.Questions[0].find(c.inQuestion), std::string::npos)
+            << host.Questions[0].substr(0, 4096);
+        EXPECT_LT(host.Questions[0].size(), 3000u);
     }
+}
+
+// A draw the site cannot have held yet is refused with the whole page, and
+// named: one numbered far beyond the archive's newest, or dated in the
+// future.
+TEST_F(DownloadTest, ImplausibleDrawsRefuseTheirPage) {
+    std::string future = test::ArchiveBlock(2001);
+    future.replace(future.find("2026"), 4, "2099");
+    const std::string head = "<div class=\"ml-content\">\n", tail = "<ul class=\"s-paginator text-center\"";
+    struct Case {
+        const char* Name;
+        std::string Page;
+        std::string Named;  // empty: accepted
+    } cases[] = {
+        {"2147483646 after 2000", ArchivePage({2147483646, 2001}),
+         "Тираж № 2147483646 на сайте отстоит от последнего тиража архива (№ 2000) больше чем на "
+         "100 тиражей: страница 1 отклонена"},
+        {"101 ahead", ArchivePage({2101, 2001}), "Тираж № 2101"},
+        {"dated 2099", head + future + tail, "Тираж № 2001 на сайте датирован будущим числом"},
+        {"100 ahead", ArchivePage({2100, 2000}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetArchive(1, 2000);
+        site.SetPage(1, c.Page);
+        host.Questions.clear();
+        saved.clear();
+        if (c.Named.empty()) {
+            EXPECT_EQ(Run(), 1);
+            EXPECT_EQ(archive.Count(), 2001);
+            continue;
+        }
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(archive.Count(), 2000);
+        EXPECT_TRUE(saved.empty());
+        ASSERT_EQ(host.Questions.size(), 1u);
+        EXPECT_NE(host.Questions[0].find(c.Named), std::string::npos) << host.Questions[0];
+    }
+    // An empty archive takes every draw listed, however high.
+    archive.Clear();
+    site.SetPage(1, ArchivePage({5000, 4999}));
+    EXPECT_EQ(Run(), 2);
 }
 
 TEST_F(DownloadTest, AServerThatNeverAnswersEndsWithTheTimeout) {
@@ -248,6 +300,42 @@ TEST_F(DownloadTest, DeadFoundProxiesAreSkippedSilentlyThenTheUserIsAsked) {
         }
     }
     EXPECT_GE(live.Forwarded(), 2);
+
+    // A proxy through which forged draws came is not kept.
+    TProxy p;
+    p.Mode = 1;
+    p.Found = {"127.0.0.1:" + std::to_string(live.Port())};
+    client.SetProxy(p);
+    SetArchive(1, 812);
+    site.SetPage(1, ArchivePage({2147483646, 813}));
+    host.Questions.clear();
+    host.Answers = {};
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(host.Questions.size(), 1u);
+    EXPECT_EQ(IniFile::Load(dir.File("Tessara_6x42.ini")).ReadString("PROXY", "ProxyServer", ""), "");
+}
+
+// The automatic search serves https addresses only (and this computer's):
+// a plain address elsewhere goes direct, found proxies untouched.
+TEST_F(DownloadTest, APlainAddressGoesDirectInTheAutomaticMode) {
+    test::LocalServer list;
+    std::atomic<int> asked{0};
+    list.Http().Get("/", [&](const httplib::Request&, httplib::Response& res) {
+        ++asked;
+        res.set_content(test::ProxyPage({}), "text/html");
+    });
+    list.Start();
+    SetSite("http://localhost:" + std::to_string(site.Port()), list.Url() + "/");
+    TProxy p;
+    p.Mode = 1;
+    p.Found = {"127.0.0.1:" + std::to_string(test::DeadPort())};
+    client.SetProxy(p);
+    SetArchive(1, 812);
+    site.SetPage(1, ArchivePage(Descending(814, 810)));
+    EXPECT_EQ(Run(), 2);
+    EXPECT_TRUE(host.Questions.empty());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(client.Proxy().Server, "");
 }
 
 TEST(DrawsDownloadCommand, ChecksTheStakesAndNeedsASite) {

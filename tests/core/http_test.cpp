@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <filesystem>
 
 #include "local_server.h"
@@ -111,9 +113,13 @@ TEST_F(HttpTest, FollowsRedirectsUnlessToldNot) {
 }
 
 TEST_F(HttpTest, HttpErrorsAndRefusedConnectionsRaiseTheLibraryText) {
-    EXPECT_NE(ErrorOf([&] { HttpGetText(Url("/missing")); }).find("404"), std::string::npos);
+    // The common failures speak Russian first, then the library's own words.
+    const std::string missing = ErrorOf([&] { HttpGetText(Url("/missing")); });
+    EXPECT_TRUE(missing.starts_with("Сервер ответил ошибкой HTTP 404: ")) << missing;
     const std::string dead = "http://127.0.0.1:" + std::to_string(test::DeadPort()) + "/";
-    EXPECT_NE(ErrorOf([&] { HttpGetText(dead); }).find("onnect"), std::string::npos);
+    const std::string refused = ErrorOf([&] { HttpGetText(dead); });
+    EXPECT_TRUE(refused.starts_with("Нет соединения с сервером: ")) << refused;
+    EXPECT_NE(refused.find("onnect"), std::string::npos);
     // Only the web's own protocols are spoken, whatever an address says.
     EXPECT_NE(ErrorOf([&] { HttpGetText("file:///etc/passwd"); }), "<no error>");
 }
@@ -167,7 +173,45 @@ TEST(HttpTimeouts, ServerThatSaysNothingEndsWithTheTimeout) {
     const std::string err = ErrorOf([&] { HttpFetch(r); });
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_NE(err.find("1 seconds"), std::string::npos) << err;
+    EXPECT_TRUE(err.starts_with("Превышено время ожидания ответа сервера: ")) << err;
     EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+// A server that keeps sending 3 bytes a second never trips the stall guard;
+// the overall deadline ends the request all the same. A download that its
+// caller cancels ends at once and leaves the old file.
+TEST(HttpTimeouts, ASlowServerEndsAtTheOverallDeadline) {
+    LocalServer slow;
+    std::atomic<bool> stop{false};
+    slow.Http().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/html", [&](size_t, httplib::DataSink& sink) {
+            for (int i = 0; i < 60 && !stop; ++i) {
+                if (!sink.write("abc", 3)) return false;
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+            sink.done();
+            return true;
+        });
+    });
+    slow.Start();
+    HttpRequest r;
+    r.Url = slow.Url() + "/slow";
+    r.TotalTimeoutMs = 2500;
+    const std::string err = ErrorOf([&] { HttpFetch(r); });
+    EXPECT_TRUE(err.starts_with("Превышено время ожидания ответа сервера: ")) << err;
+
+    test::TempDir dir;
+    const std::string file = JoinPath(dir.Path(), "package.upd");
+    WriteFileAtomic(file, "old");
+    int calls = 0;
+    const std::string cancelled = ErrorOf([&] {
+        DownloadToFile(slow.Url() + "/slow", file, MaxBodyBytes, 60000, [&](int64_t, int64_t) {
+            return ++calls < 3;
+        });
+    });
+    EXPECT_TRUE(cancelled.starts_with("Загрузка отменена: ")) << cancelled;
+    EXPECT_EQ(ReadFileBytes(file), "old");
+    stop = true;
 }
 
 TEST(HttpTls, RefusesASelfSignedCertificate) {
@@ -177,6 +221,7 @@ TEST(HttpTls, RefusesASelfSignedCertificate) {
     });
     tls.Start();
     const std::string err = ErrorOf([&] { HttpGetText(tls.Url("https") + "/"); });
+    EXPECT_TRUE(err.starts_with("Сертификат сервера не прошёл проверку: ")) << err;
     EXPECT_NE(err.find("certificate"), std::string::npos) << err;
 }
 
@@ -208,6 +253,11 @@ TEST(HttpHelpers, QueryAndUrlPieces) {
     EXPECT_TRUE(IsSecureUrl("HTTPS://host"));
     EXPECT_FALSE(IsSecureUrl("http://host"));
     EXPECT_FALSE(IsSecureUrl("https:/"));
+    EXPECT_TRUE(IsLoopbackHttpUrl("http://127.0.0.1:8080/x"));
+    EXPECT_TRUE(IsLoopbackHttpUrl("http://[::1]/x"));
+    EXPECT_FALSE(IsLoopbackHttpUrl("http://localhost/x"));
+    EXPECT_FALSE(IsLoopbackHttpUrl("http://127.0.0.1.example/x"));
+    EXPECT_FALSE(IsLoopbackHttpUrl("https://127.0.0.1/x"));
 }
 
 }  // namespace

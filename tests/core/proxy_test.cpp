@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "base/config.h"
 #include "base/ini_file.h"
@@ -67,6 +69,18 @@ class ProxyListServer {
             const size_t page =
                 req.has_param("offset") ? std::stoul(req.get_param_value("offset")) / 15 : 0;
             std::vector<std::pair<std::string, int>> proxies;
+            // A negative count: a page that dribbles in a byte at a time.
+            if (page < rows_.size() && rows_[page] < 0) {
+                res.set_chunked_content_provider("text/html", [](size_t, httplib::DataSink& sink) {
+                    for (int i = 0; i < 25; ++i) {
+                        if (!sink.write(" ", 1)) return false;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    }
+                    sink.done();
+                    return true;
+                });
+                return;
+            }
             for (int i = 0; page < rows_.size() && i < rows_[page]; ++i)
                 proxies.push_back({"10.0.0." + std::to_string(i), 8000 + static_cast<int>(page)});
             res.set_content(test::ProxyPage(proxies), "text/html");
@@ -104,6 +118,23 @@ TEST(ProxyList, SearchPagesWhileFullAndShortOfWanted) {
         EXPECT_EQ(list.size(), c.listed);
         EXPECT_EQ(service.Offsets(), c.offsets);
     }
+}
+
+// The search ends by its overall limit, with what it found by then, and
+// tells its progress page by page.
+TEST(ProxyList, SearchEndsByItsOverallLimit) {
+    ProxyListServer service({15, -1});
+    std::vector<std::string> list;
+    std::vector<std::string> progress;
+    FindProxies(service.Url(), list, SearchFilter(), 1500, [&](int page, size_t found) {
+        progress.push_back(std::to_string(page) + ":" + std::to_string(found));
+    });
+    EXPECT_EQ(list.size(), 15u);
+    EXPECT_EQ(progress, (std::vector<std::string>{"1:0", "2:15"}));
+
+    test::SilentPort silent;
+    EXPECT_THROW(FindProxies(silent.Url(), list, SearchFilter(), 1000), Error);
+    EXPECT_TRUE(list.empty());
 }
 
 TEST(ProxySettings, ServerWithoutModeMeansManual) {

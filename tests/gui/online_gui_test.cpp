@@ -17,6 +17,7 @@
 #include "online/draws_download.h"
 #include "online/form_proxy.h"
 #include "online/form_wait.h"
+#include "main/gui_host.h"
 #include "test_support.h"
 
 using namespace tessara;
@@ -29,6 +30,7 @@ class OnlineGuiTest : public QObject {
     void MenusAndStartOption();
     void ProxyDialogFieldsFollowTheChoice();
     void ConfigDialogHasTheAddressesPage();
+    void LongMessagesKeepTheBoxOnTheScreen();
 };
 
 namespace {
@@ -155,6 +157,20 @@ void OnlineGuiTest::ConfigDialogHasTheAddressesPage() {
     const TOnlineConfig r = form.OnlineResult();
     QCOMPARE(r.DrawsSite, online.DrawsSite);
     QCOMPARE(r.ProxyListUrl, std::string("http://proxies.example/"));
+}
+
+// A page of 60 KB without spaces in a message: the box shows its beginning
+// in lines of sane width, the rest scrolls under the details.
+void OnlineGuiTest::LongMessagesKeepTheBoxOnTheScreen() {
+    const std::string page(60000, 'x');
+    const GuiHost::BoxText box = GuiHost::MessageBoxText("Ошибка загрузки\r\r" + page);
+    QVERIFY(box.Text.size() < 1500);
+    for (const QString& line : box.Text.split(QLatin1Char('\n'))) QVERIFY(line.size() <= 80);
+    QVERIFY(box.Text.startsWith(QStringLiteral("Ошибка загрузки\n\nxxx")));
+    QCOMPARE(box.Details.size(), qsizetype(60000 + 17));
+    const GuiHost::BoxText shortBox = GuiHost::MessageBoxText("Обновлений не найдено!");
+    QCOMPARE(shortBox.Text, QStringLiteral("Обновлений не найдено!"));
+    QVERIFY(shortBox.Details.isEmpty());
 }
 
 QTEST_MAIN(OnlineGuiTest)

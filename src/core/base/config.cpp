@@ -133,6 +133,16 @@ void ReadOnlineSection(const IniFile& ini, TOnlineConfig& o) {
     o.UserMail = ini.ReadString("ONLINE", "UserMail", "");
     o.InstallId = ini.ReadString("ONLINE", "InstallId", "");
     o.UpdateUrl = ini.ReadString("ONLINE", "UpdateUrl", "");
+    // Limits out of their range fall back to the defaults.
+    const TOnlineConfig def;
+    const auto limit = [&](const char* key, int32_t d, int32_t lo, int32_t hi) {
+        const int32_t v = ini.ReadInteger("ONLINE", key, d);
+        return v >= lo && v <= hi ? v : d;
+    };
+    o.RequestTimeout = limit("RequestTimeout", def.RequestTimeout, 1, 86400);
+    o.PackageTimeout = limit("PackageTimeout", def.PackageTimeout, 1, 86400);
+    o.ProxySearchTimeout = limit("ProxySearchTimeout", def.ProxySearchTimeout, 1, 86400);
+    o.MaxDrawsAhead = limit("MaxDrawsAhead", def.MaxDrawsAhead, 1, 1000000);
 }
 
 void WriteOnlineSection(IniFile& ini, const TOnlineConfig& o) {
@@ -143,6 +153,17 @@ void WriteOnlineSection(IniFile& ini, const TOnlineConfig& o) {
     ini.WriteString("ONLINE", "UserMail", o.UserMail);
     ini.WriteString("ONLINE", "InstallId", o.InstallId);
     ini.WriteString("ONLINE", "UpdateUrl", o.UpdateUrl);
+    // The limits are written only when they differ from their defaults, so
+    // files written before them stay as they were.
+    const TOnlineConfig def;
+    const auto limit = [&](const char* key, int32_t v, int32_t d) {
+        if (v != d) ini.WriteInteger("ONLINE", key, v);
+        else ini.DeleteKey("ONLINE", key);
+    };
+    limit("RequestTimeout", o.RequestTimeout, def.RequestTimeout);
+    limit("PackageTimeout", o.PackageTimeout, def.PackageTimeout);
+    limit("ProxySearchTimeout", o.ProxySearchTimeout, def.ProxySearchTimeout);
+    limit("MaxDrawsAhead", o.MaxDrawsAhead, def.MaxDrawsAhead);
 }
 
 void WriteConfigSections(IniFile& ini, const TConfigData& c) {

@@ -98,6 +98,15 @@ struct TOnlineConfig {
     // The update description: an address or a file path; empty takes the
     // description of the catalogue server.
     std::string UpdateUrl;
+    // Overall deadlines, in seconds: of one page request, of an update
+    // package, and of the automatic proxy search (with the silent tries of
+    // the proxies it found).
+    int32_t RequestTimeout = 60;
+    int32_t PackageTimeout = 1800;
+    int32_t ProxySearchTimeout = 30;
+    // A downloaded draw numbered more than this after the archive's newest
+    // is not believed.
+    int32_t MaxDrawsAhead = 100;
     bool operator==(const TOnlineConfig&) const = default;
 };
 

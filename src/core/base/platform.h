@@ -21,6 +21,8 @@ std::string InstalledExecutablePath(const std::string& link);
 // written (an installed program), $XDG_DATA_HOME/Tessara or
 // ~/.local/share/Tessara, created when missing. exeDir and the environment
 // are parameters so the choice is testable.
+// A program in PREFIX/bin beside PREFIX/share/tessara.
+bool IsInstalledLayout(const std::string& exeDir);
 std::string DefaultDataDir(const std::string& exeDir, const char* xdgDataHome, const char* home);
 std::string DefaultDataDir();
 // File name of a path (after the last '/'), with a " (deleted)" suffix of a

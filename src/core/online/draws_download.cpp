@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "model/dates.h"
 #include "model/encoding.h"
 #include "model/error.h"
 #include "model/game.h"
@@ -82,12 +83,41 @@ int DownloadFromNumber(const TDrawArchive& archive) {
     return newest + 1;
 }
 
+void CheckPlausibleDraws(const TDrawsArray& collected, size_t first, int fromNumber,
+                         bool archiveEmpty, int32_t maxAhead, int page, TDateTime now) {
+    for (size_t i = first; i < collected.size(); ++i) {
+        const TDrawRecord& draw = collected[i];
+        if (!archiveEmpty && static_cast<int64_t>(draw.DrawNo) - (fromNumber - 1) > maxAhead)
+            throw Error(fmt::format(fmt::runtime(MsgDrawTooFarAhead), draw.DrawNo, fromNumber - 1,
+                                    maxAhead, page));
+        // A date that cannot be read stays as the page wrote it.
+        std::string date = DrawDateText(draw);
+        std::replace(date.begin(), date.end(), ',', ' ');
+        TDateTime when = 0;
+        try {
+            when = TextToDrawDate(date);
+        } catch (const Error&) {
+            when = 0;
+        }
+        // A day of grace for the time zones.
+        if (when > now + 1)
+            throw Error(
+                fmt::format(fmt::runtime(MsgDrawInFuture), draw.DrawNo, DrawDateText(draw), page));
+    }
+}
+
 int FetchNewDraws(TDrawsDownload& d, int fromNumber) {
     TDrawsArray collected;
+    const TDateTime now = Now();
     for (int page = 1;; ++page) {
         d.HostRef.ShowStatus(fmt::format("Загрузка тиражей, страница {}...", page));
         const std::string body = d.Client.MainClientGet(ArchivePageUrl(d.Site, page));
+        const size_t before = collected.size();
         if (ParseArchivePage(body, fromNumber, collected) < 1) break;
+        // A forged page (or a proxy's) is refused whole, before anything of
+        // it could reach the archive.
+        CheckPlausibleDraws(collected, before, fromNumber, d.Archive.Empty(),
+                            d.Client.Settings().MaxDrawsAhead, page, now);
         if (collected.back().DrawNo <= fromNumber) break;
     }
     if (!collected.empty()) {
@@ -111,6 +141,8 @@ int DownloadDraws(TDrawsDownload& d) {
             if (!d.SaveArchive()) break;
             if (added < FullPassDraws) break;
         } catch (const Error& e) {
+            // The user's "Отмена" ends the download without a question.
+            if (d.Client.WaitWindow() && d.Client.WaitWindow()->Cancelled()) break;
             d.Client.SetAttempt(d.Client.Attempt() + 1);
             if (d.Client.DropFailedProxy()) continue;
             if (!d.HostRef.ConfirmError(fmt::format(fmt::runtime(MsgDownloadRetry), e.what())))

@@ -26,6 +26,20 @@ inline constexpr const char* MsgNoDrawsSite =
 inline constexpr const char* MsgDownloadRetry =
     "Ошибка загрузки архива тиражей с сайта: \"{}\"\r\rПовторить попытку?";
 
+inline constexpr const char* MsgDrawTooFarAhead =
+    "Тираж № {} на сайте отстоит от последнего тиража архива (№ {}) больше чем на {} "
+    "тиражей: страница {} отклонена, из неё ничего не сохранено";
+inline constexpr const char* MsgDrawInFuture =
+    "Тираж № {} на сайте датирован будущим числом ({}): страница {} отклонена, из неё ничего не "
+    "сохранено";
+
+// Refuses the draws collected[first..] of a page (its number given) when
+// one is numbered more than maxAhead after the archive's newest (fromNumber
+// - 1; not for an empty archive) or dated after now. Throws Error naming
+// the draw.
+void CheckPlausibleDraws(const TDrawsArray& collected, size_t first, int fromNumber, bool archiveEmpty,
+                         int32_t maxAhead, int page, TDateTime now);
+
 // The view-state key of the start-up download: 0 ask, 1 always, 2 never.
 inline constexpr const char* DownloadOnStartKey = "DownloadDrawsOnStart";
 

@@ -1,6 +1,7 @@
 #include "online/http.h"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +66,59 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     }
     sink->size += static_cast<int64_t>(n);
     return n;
+}
+
+int ProgressCallback(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    const auto* request = static_cast<const HttpRequest*>(user);
+    return request->Progress(static_cast<int64_t>(now), static_cast<int64_t>(total)) ? 0 : 1;
+}
+
+// A failure in the user's language, with the library's own words after it.
+std::string FailureText(CURL* c, CURLcode rc, const char* errorText) {
+    const std::string own =
+        errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(rc));
+    std::string text;
+    switch (rc) {
+        case CURLE_COULDNT_CONNECT:
+            text = MsgNetNoConnection;
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            text = MsgNetTimeout;
+            break;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            text = MsgNetNameNotFound;
+            break;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            text = MsgNetProxyNotFound;
+            break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            text = MsgNetCertificate;
+            break;
+        case CURLE_SSL_CONNECT_ERROR:
+            text = MsgNetTls;
+            break;
+        case CURLE_HTTP_RETURNED_ERROR: {
+            long status = 0;
+            curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+            text = fmt::format(MsgNetHttpStatus, status);
+            break;
+        }
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+            text = MsgNetBroken;
+            break;
+        case CURLE_ABORTED_BY_CALLBACK:
+            text = MsgNetCancelled;
+            break;
+        default:
+            text = MsgNetFailed;
+    }
+    return text + ": " + own;
 }
 
 std::string FormBody(const std::vector<std::string>& fields) {
@@ -155,6 +209,12 @@ void Perform(const HttpRequest& request, Sink& sink) {
 
     if (request.ConnectTimeoutMs > 0)
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, request.ConnectTimeoutMs);
+    if (request.TotalTimeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.TotalTimeoutMs);
+    if (request.Progress) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &request);
+    }
     if (request.ReadTimeoutMs > 0) {
         // A transfer that stalls (or never starts) for the read time-out ends
         // with the library's time-out error.
@@ -189,7 +249,7 @@ void Perform(const HttpRequest& request, Sink& sink) {
         if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
             throw Error(BodyTooLargeMessage(request.MaxBody));
         if (sink.writeError) throw Error(ErrnoText(sink.writeError) + ": " + sink.path);
-        throw Error(errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(rc)));
+        throw Error(FailureText(c, rc, errorText));
     }
 }
 
@@ -218,10 +278,13 @@ std::string HttpPostForm(const std::string& url, const std::vector<std::string>&
     return HttpFetch(r);
 }
 
-void DownloadToFile(const std::string& url, const std::string& fileName, int64_t maxBytes) {
+void DownloadToFile(const std::string& url, const std::string& fileName, int64_t maxBytes,
+                    long totalTimeoutMs, const std::function<bool(int64_t, int64_t)>& progress) {
     HttpRequest r;
     r.Url = url;
     r.MaxBody = maxBytes;
+    r.TotalTimeoutMs = totalTimeoutMs;
+    r.Progress = progress;
     Sink sink;
     sink.path = fileName + ".part~";
     sink.file = std::fopen(sink.path.c_str(), "wbe");
@@ -258,6 +321,24 @@ std::string UrlDirectory(std::string_view url) {
     const size_t slash = url.rfind('/');
     if (slash == std::string_view::npos) return std::string();
     return std::string(url.substr(0, slash + 1));
+}
+
+bool IsLoopbackHttpUrl(std::string_view url) {
+    const std::string lower = Utf8ToLower(url);
+    if (!lower.starts_with("http://")) return false;
+    const std::string_view rest = std::string_view(lower).substr(7);
+    if (rest.starts_with("[::1]")) return rest.size() == 5 || rest[5] == ':' || rest[5] == '/';
+    const std::string_view host = rest.substr(0, rest.find_first_of(":/?#"));
+    // A literal address of 127.0.0.0/8 only: a name could resolve anywhere.
+    if (!host.starts_with("127.")) return false;
+    int dots = 0;
+    for (const char c : host) {
+        if (c == '.')
+            ++dots;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    return dots == 3;
 }
 
 bool IsSecureUrl(std::string_view url) {

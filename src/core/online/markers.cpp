@@ -8,6 +8,14 @@
 
 namespace tessara {
 
+std::string MessageExcerpt(std::string_view text) {
+    if (text.size() <= MaxExcerptBytes) return std::string(text);
+    // Cut at a character's start, so the message stays valid UTF-8.
+    size_t n = MaxExcerptBytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return std::string(text.substr(0, n)) + "…";
+}
+
 namespace {
 
 inline char LowerLatin(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -39,7 +47,8 @@ Found Locate(std::string_view text, std::string_view start, std::string_view end
     }
     switch (mode) {
         case TMarkerMode::Raise:
-            throw Error(fmt::format(fmt::runtime(MsgMarkersNotFound), text, start, end));
+            throw Error(
+                fmt::format(fmt::runtime(MsgMarkersNotFound), MessageExcerpt(text), start, end));
         case TMarkerMode::Empty:
             return f;
         case TMarkerMode::Rest:

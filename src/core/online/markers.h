@@ -17,6 +17,12 @@ enum class TMarkerMode {
     Rest = 2    // the rest of the text
 };
 
+// A message quotes at most this much of a searched text (a page may be
+// tens of megabytes).
+inline constexpr size_t MaxExcerptBytes = 2048;
+// The text itself when short enough, else its first MaxExcerptBytes and "…".
+std::string MessageExcerpt(std::string_view text);
+
 inline constexpr const char* MsgMarkersNotFound =
     "Не удалось найти пару идентификаторов \"{1}\" - \"{2}\" в тексте\r\r[{0}]!";
 

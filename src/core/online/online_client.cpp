@@ -99,21 +99,40 @@ void OnlineClient::SetWaitText(const std::string& text) {
     if (wait_) wait_->SetText(text);
 }
 
-void OnlineClient::SearchProxies(const std::string& url) {
+long OnlineClient::PageTimeoutMs() const {
+    return totalMs_ > 0 ? totalMs_ : static_cast<long>(settings_.RequestTimeout) * 1000;
+}
+
+void OnlineClient::SearchProxies(const std::string&) {
     SetWaitText(WaitDetail("Поиск proxy-серверов"));
     if (settings_.ProxyListUrl.empty()) throw Error(MsgNoProxyListUrl);
+    // Only https goes through a proxy found this way: a stranger's proxy
+    // cannot forge what it cannot read.
     TProxyFilter filter;
     filter.Protocols[TProxyFilter::Https] = true;
-    if (!IsSecureUrl(url)) filter.Protocols[TProxyFilter::Http] = true;
     filter.MinUptime = 75;
     filter.MaxResponseMs = 10;
     filter.Wanted = 30;
-    FindProxies(settings_.ProxyListUrl, proxy_.Found, filter);
+    searchStart_ = std::chrono::steady_clock::now();
+    const long limitMs = static_cast<long>(settings_.ProxySearchTimeout) * 1000;
+    FindProxies(settings_.ProxyListUrl, proxy_.Found, filter, limitMs,
+                [this](int page, size_t found) {
+                    SetWaitText(WaitDetail(
+                        fmt::format("Поиск proxy-серверов: страница {}, найдено {}", page, found)));
+                    host_.ProcessEvents();
+                });
     if (proxy_.Found.empty()) throw Error(MsgNoProxyFound);
 }
 
 bool OnlineClient::ApplyProxy(const std::string& url) {
     current_ = HttpProxy();
+    // A plain address (other than this computer's) goes direct in the
+    // automatic mode: nothing a stranger's proxy hands back over it could be
+    // trusted.
+    if (proxy_.Mode == 1 && !IsSecureUrl(url) && !IsLoopbackHttpUrl(url)) {
+        SetWaitText(WaitDownloading);
+        return true;
+    }
     if (proxy_.Mode == 1 && proxy_.Server.empty()) {
         if (proxy_.Found.empty()) {
             try {
@@ -163,6 +182,14 @@ bool OnlineClient::DropFailedProxy() {
     proxy_.Password.clear();
     proxy_.Saved = false;
     if (!proxy_.Found.empty()) proxy_.Found.erase(proxy_.Found.begin());
+    // The silent tries end with the search's overall limit; then the user
+    // decides, and a new attempt searches afresh.
+    if (!proxy_.Found.empty() && searchStart_ != std::chrono::steady_clock::time_point{} &&
+        std::chrono::steady_clock::now() - searchStart_ >
+            std::chrono::seconds(settings_.ProxySearchTimeout)) {
+        proxy_.Found.clear();
+        return false;
+    }
     return !proxy_.Found.empty();
 }
 
@@ -173,6 +200,17 @@ std::string OnlineClient::MainClientGet(const std::string& url) {
     r.Proxy = current_;
     r.ConnectTimeoutMs = connectMs_;
     r.ReadTimeoutMs = readMs_;
+    r.TotalTimeoutMs = PageTimeoutMs();
+    if (wait_) {
+        r.Progress = [this, shown = std::chrono::steady_clock::time_point{}](int64_t, int64_t) mutable {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - shown >= std::chrono::milliseconds(100)) {
+                shown = now;
+                wait_->Poll();
+            }
+            return !wait_->Cancelled();
+        };
+    }
     return HttpFetch(r);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "base/config.h"
@@ -16,6 +17,9 @@ class TWaitWindow {
     virtual void Open(const std::string& text) = 0;
     virtual void SetText(const std::string& text) = 0;
     virtual void Close() = 0;
+    // "Отмена": the window sees a click when polled during a transfer.
+    virtual void Poll() {}
+    virtual bool Cancelled() const { return false; }
 };
 
 inline constexpr const char* MsgProxyListFailed = "Ошибка получения списка proxy-серверов!\r\r";
@@ -28,6 +32,7 @@ inline constexpr const char* MsgNoProxyListUrl =
     "[ONLINE] файла \"Tessara_6x42.ini\" (диалог \"Параметры системы\", страница \"Сетевые "
     "адреса\")";
 inline constexpr const char* WaitDownloading = "Загрузка архива тиражей...";
+
 
 // What OK of the proxy dialog makes of its fields: choice 0 no proxy, 1
 // automatic search, 2 manual. The automatic choice forgets any proxy saved
@@ -73,11 +78,15 @@ class OnlineClient {
     // GET through the chosen proxy with the main client's time-outs; empty
     // without a request when no proxy could be chosen. Throws Error.
     std::string MainClientGet(const std::string& url);
-    // Time-outs of the main client (tests shorten them).
-    void SetTimeouts(long connectMs, long readMs) {
+    // Time-outs of the main client (tests shorten them); the overall
+    // deadline of a page is the configuration's RequestTimeout unless
+    // totalMs is given.
+    void SetTimeouts(long connectMs, long readMs, long totalMs = 0) {
         connectMs_ = connectMs;
         readMs_ = readMs;
+        totalMs_ = totalMs;
     }
+    long PageTimeoutMs() const;
 
   private:
     void SearchProxies(const std::string& url);
@@ -91,6 +100,10 @@ class OnlineClient {
     HttpProxy current_;
     long connectMs_ = DefaultConnectTimeoutMs;
     long readMs_ = DefaultReadTimeoutMs;
+    long totalMs_ = 0;
+    // When the automatic search of this download began: it and the silent
+    // tries of what it found share one overall limit.
+    std::chrono::steady_clock::time_point searchStart_{};
 };
 
 }  // namespace tessara

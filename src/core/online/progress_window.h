@@ -19,12 +19,24 @@ public:
     int Position() const { return position_; }
     int Steps() const { return steps_; }
 
+    // A long download shows "Отмена" while it runs; Poll lets the window see
+    // a click (called now and then by the download), Cancel is the click.
+    void SetCancellable(bool on) {
+        if (on) cancelled_ = false;
+        CancelShown(on);
+    }
+    void Cancel() { cancelled_ = true; }
+    bool Cancelled() const { return cancelled_; }
+    virtual void Poll() {}
+
 protected:
     virtual void Shown(const std::string& /*text*/, int /*steps*/) {}
     virtual void Moved(int /*position*/) {}
     virtual void Hidden() {}
+    virtual void CancelShown(bool /*on*/) {}
 
 private:
+    bool cancelled_ = false;
     bool open_ = false;
     int steps_ = 0;
     int position_ = 0;

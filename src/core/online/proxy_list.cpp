@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 
 #include "model/error.h"
 #include "online/base64.h"
@@ -96,19 +97,41 @@ int ParseProxyPage(std::string_view body, const TProxyFilter& filter,
 }
 
 int FetchProxyPage(const std::string& rootUrl, int page, const TProxyFilter& filter,
-                   std::vector<std::string>& list) {
+                   std::vector<std::string>& list, long timeoutMs) {
     const std::string query = ProxyPageQuery(page, filter);
-    const std::string url = query.empty() ? rootUrl : rootUrl + "?" + query;
-    return ParseProxyPage(HttpGetText(url, true), filter, list);
+    HttpRequest r;
+    r.Url = query.empty() ? rootUrl : rootUrl + "?" + query;
+    r.TotalTimeoutMs = timeoutMs;
+    return ParseProxyPage(HttpFetch(r), filter, list);
 }
 
 void FindProxies(const std::string& rootUrl, std::vector<std::string>& list,
-                 const TProxyFilter& filter) {
+                 const TProxyFilter& filter, long limitMs,
+                 const std::function<void(int page, size_t found)>& progress) {
     list.clear();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     int page = 1;
     int rows = 0;
     do {
-        rows = FetchProxyPage(rootUrl, page++, filter, list);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) {
+            if (list.empty())
+                throw Error(fmt::format(fmt::runtime(MsgProxySearchLimit), limitMs / 1000));
+            break;
+        }
+        if (progress) progress(page, list.size());
+        try {
+            rows = FetchProxyPage(rootUrl, page++, filter, list, static_cast<long>(left));
+        } catch (const Error&) {
+            // A later page that ran past the limit leaves what was found.
+            // (The request's own deadline may come a moment before.)
+            if (list.empty() ||
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(100) < deadline)
+                throw;
+            break;
+        }
     } while (static_cast<int>(list.size()) < filter.Wanted && rows >= ProxyPageRows);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ struct TProxyFilter {
     int32_t Wanted = 0;
 };
 
+inline constexpr const char* MsgProxySearchLimit =
+    "Поиск proxy-серверов прерван: превышено общее время поиска ({} с)";
+
 // Rows a full page of the service holds: a shorter page is the last one.
 inline constexpr int ProxyPageRows = 15;
 
@@ -30,11 +34,16 @@ std::string ProxyPageQuery(int page, const TProxyFilter& filter);
 int ParseProxyPage(std::string_view body, const TProxyFilter& filter,
                    std::vector<std::string>& list);
 
-// One page from the service at rootUrl (following redirects).
+// One page from the service at rootUrl (following redirects), ending by
+// its deadline.
 int FetchProxyPage(const std::string& rootUrl, int page, const TProxyFilter& filter,
-                   std::vector<std::string>& list);
-// Pages until enough proxies are listed or a page is not full.
+                   std::vector<std::string>& list, long timeoutMs = 30000);
+// Pages until enough proxies are listed or a page is not full, within
+// limitMs overall: at the limit the search ends with what it found (an
+// Error when that is nothing). progress is told of each page and the
+// proxies found so far.
 void FindProxies(const std::string& rootUrl, std::vector<std::string>& list,
-                 const TProxyFilter& filter);
+                 const TProxyFilter& filter, long limitMs = 30000,
+                 const std::function<void(int page, size_t found)>& progress = {});
 
 }  // namespace tessara

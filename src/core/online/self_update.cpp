@@ -17,6 +17,8 @@
 #include "online/checksums.h"
 #include "online/http.h"
 #include "online/process.h"
+#include "online/update_journal.h"
+#include "online/update_signature.h"
 
 namespace tessara {
 
@@ -29,16 +31,19 @@ bool IsWebAddress(const std::string& address) {
     return lower.starts_with("http://") || lower.starts_with("https://");
 }
 
-// An address is downloaded; anything else is a file path and copied.
-void FetchTo(const std::string& address, const std::string& fileName,
-             int64_t maxBytes = MaxBodyBytes) {
+// A small text at an address or in a file, straight into memory.
+std::string FetchText(const std::string& address, int64_t maxBytes) {
     if (IsWebAddress(address)) {
-        DownloadToFile(address, fileName, maxBytes);
-        return;
+        HttpRequest r;
+        r.Url = address;
+        r.MaxBody = maxBytes;
+        return HttpFetch(r);
     }
     std::error_code ec;
-    fs::copy_file(address, fileName, fs::copy_options::overwrite_existing, ec);
+    const auto size = fs::file_size(address, ec);
     if (ec) throw Error(ec.message() + ": " + address);
+    if (size > static_cast<uintmax_t>(maxBytes)) throw Error(BodyTooLargeMessage(maxBytes));
+    return ReadFileBytes(address);
 }
 
 std::vector<std::string> SplitList(const std::string& list) {
@@ -76,7 +81,11 @@ bool ValidUtf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
-        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        const size_t n = c < 0x80         ? 1
+                         : (c >> 5) == 6  ? 2
+                         : (c >> 4) == 14 ? 3
+                         : (c >> 3) == 30 ? 4
+                                          : 0;
         if (n == 0 || i + n > s.size()) return false;
         for (size_t k = 1; k < n; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -100,71 +109,6 @@ bool IsBackupName(const std::string& name) {
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Every file the installation moves aside or creates, so that a failure
-// puts the installation back as it was.
-class InstallJournal {
-public:
-    // Moves an existing file to "name.~N" (the first free N).
-    void MoveAside(const fs::path& target) {
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(target, ec))) return;
-        fs::path backup;
-        for (int n = 1;; ++n) {
-            backup = target;
-            backup += ".~" + std::to_string(n);
-            if (!fs::exists(fs::symlink_status(backup, ec))) break;
-        }
-        fs::rename(target, backup, ec);
-        if (ec) throw Error(ec.message() + ": " + target.string());
-        moved_.emplace_back(target, backup);
-    }
-    void Created(const fs::path& path) { created_.push_back(path); }
-
-    void Rollback() {
-        std::error_code ec;
-        for (auto it = created_.rbegin(); it != created_.rend(); ++it) fs::remove(*it, ec);
-        for (auto it = moved_.rbegin(); it != moved_.rend(); ++it) fs::rename(it->second, it->first, ec);
-    }
-    // The installation stands: the files moved aside go (a running program
-    // keeps its own open image).
-    void Commit() {
-        std::error_code ec;
-        for (const auto& m : moved_) fs::remove(m.second, ec);
-    }
-
-private:
-    std::vector<std::pair<fs::path, fs::path>> moved_;
-    std::vector<fs::path> created_;
-};
-
-void CopyIntoInstallation(const fs::path& workDir, const fs::path& installDir,
-                          InstallJournal& journal) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(workDir, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file()) files.push_back(fs::relative(it->path(), workDir));
-    if (ec) throw Error(ec.message() + ": " + workDir.string());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& rel : files) {
-        const fs::path target = installDir / rel;
-        const fs::path parent = target.parent_path();
-        // Folders the copy makes go again on a rollback, deepest first.
-        std::vector<fs::path> missing;
-        for (fs::path p = parent; p != installDir && !fs::exists(p, ec); p = p.parent_path())
-            missing.push_back(p);
-        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-            fs::create_directory(*it, ec);
-            if (ec) throw Error(ec.message() + ": " + it->string());
-            journal.Created(*it);
-        }
-        journal.MoveAside(target);
-        journal.Created(target);
-        fs::copy_file(workDir / rel, target, fs::copy_options::overwrite_existing, ec);
-        if (ec) throw Error(ec.message() + ": " + target.string());
-    }
-}
-
 }  // namespace
 
 int64_t VersionBuild(const std::string& version) {
@@ -185,6 +129,10 @@ int64_t VersionBuild(const std::string& version) {
     return 0;
 }
 
+bool IsAllowedPackageUrl(const std::string& url) {
+    return (IsSecureUrl(url) && url.size() > 8) || IsLoopbackHttpUrl(url);
+}
+
 std::string UpdateDescriptionUrl(const TOnlineConfig& online) {
     if (!online.UpdateUrl.empty()) return online.UpdateUrl;
     if (online.ServerUrl.empty()) return {};
@@ -196,7 +144,9 @@ std::string UpdateDescriptionUrl(const TOnlineConfig& online) {
 TrSU_VerData ReadUpdateDescription(const IniFile& ini, const std::string& section) {
     TrSU_VerData d;
     const auto own = [&](const char* key) { return ini.ReadString(section, key, ""); };
-    const auto global = [&](const char* key) { return ini.ReadString(UpdateGlobalSection, key, ""); };
+    const auto global = [&](const char* key) {
+        return ini.ReadString(UpdateGlobalSection, key, "");
+    };
     d.VerId = own("VerId");
     d.Description = own("Description");
     d.DownloadUrl = own("DownloadUrl");
@@ -226,7 +176,11 @@ void SelfUpdater::CheckInstallDirWritable() const {
         throw Error(fmt::format(fmt::runtime(MsgInstallDirReadOnly), options_.InstallDir));
 }
 
-void SelfUpdater::FetchNotes(const std::string& address) {
+namespace {
+
+// The notes of an offer, in the user's language when there are such.
+std::string FetchNotes(const std::string& address, const TSelfUpdateOptions& options,
+                       const std::string& ver) {
     std::string base;
     if (IsWebAddress(address)) {
         base = UrlDirectory(address) + "UpdDescr/";
@@ -234,35 +188,78 @@ void SelfUpdater::FetchNotes(const std::string& address) {
         const fs::path folder = fs::path(address).parent_path();
         base = (folder.empty() ? std::string(".") : folder.string()) + "/UpdDescr/";
     }
-    const std::string& ver = offer_.Data.VerId;
     std::vector<std::string> names;
-    if (options_.Language) {
-        names.push_back(fmt::format("UpdDescr_{}_{}.txt", options_.Language->Abbreviation, ver));
-        names.push_back(fmt::format("UpdDescr_{}_{}.txt", options_.Language->LocaleId, ver));
+    if (options.Language) {
+        names.push_back(fmt::format("UpdDescr_{}_{}.txt", options.Language->Abbreviation, ver));
+        names.push_back(fmt::format("UpdDescr_{}_{}.txt", options.Language->LocaleId, ver));
     }
     names.push_back(fmt::format("UpdDescr_{}.txt", ver));
-    const std::string local = InstallPath(CheckedFileName(fmt::format("UpdDescr_{}.txt", ver)));
-    offer_.Notes = MsgNoNotes;
     for (const std::string& name : names) {
         try {
-            FetchTo(base + name, local);
-            const std::string bytes = ReadFileBytes(local);
-            offer_.Notes = ValidUtf8(bytes) ? bytes : Cp1251ToUtf8(bytes);
-            std::error_code ec;
-            fs::remove(local, ec);
-            return;
+            const std::string bytes = FetchText(base + CheckedFileName(name), MaxDescriptionBytes);
+            return ValidUtf8(bytes) ? bytes : Cp1251ToUtf8(bytes);
         } catch (const std::exception&) {
             // The next name is tried.
         }
     }
-    std::error_code ec;
-    fs::remove(local, ec);
+    return MsgNoNotes;
+}
+
+void CheckSignature(const std::string& address, const std::string& description,
+                    const TSelfUpdateOptions& options) {
+    const std::string keys =
+        options.KeysDir.empty() ? TrustedKeysDir(options.InstallDir) : options.KeysDir;
+    const std::string sigAddress = address + SignatureSuffix;
+    std::string signature;
+    try {
+        signature = FetchText(sigAddress, MaxSignatureBytes);
+    } catch (const std::exception& e) {
+        throw Error(fmt::format(fmt::runtime(MsgSignatureUnavailable), sigAddress, e.what()));
+    }
+    if (!VerifyUpdateSignature(keys, description, signature, sigAddress))
+        throw Error(fmt::format(fmt::runtime(MsgNotSignedByTrustedKey), keys));
+}
+
+// What a signed description offers must still be sane before anything of
+// it is downloaded.
+void CheckOffer(const TUpdateOffer& offer) {
+    const TrSU_VerData& d = offer.Data;
+    if (VersionBuild(offer.RunningVersion) >= VersionBuild(d.VerId))
+        throw Error(fmt::format(fmt::runtime(MsgVersionNotNewer), d.VerId, offer.RunningVersion));
+    if (!IsAllowedPackageUrl(d.DownloadUrl))
+        throw Error(fmt::format(fmt::runtime(MsgPackageUrlRefused), d.DownloadUrl));
+    if (!IsHex64(d.ChecksumSHA256)) throw Error(MsgNoPackageDigest);
+}
+
+}  // namespace
+
+TUpdateOffer FindUpdate(const std::string& address, const TSelfUpdateOptions& options,
+                        const std::function<void()>& step) {
+    TUpdateOffer offer;
+    offer.RunningVersion = options.RunningVersion;
+    const std::string bytes = FetchText(address, MaxDescriptionBytes);
+    if (step) step();
+    // Nothing of a description is believed before its signature.
+    CheckSignature(address, bytes, options);
+    // Descriptions are written in the code page of the program's text
+    // files; one saved as UTF-8 is read as well.
+    const IniFile ini = IniFile::Parse(ValidUtf8(bytes) ? Utf8ToCp1251(bytes) : bytes);
+    offer.Data = ReadUpdateDescription(ini, options.ExeName);
+    if (offer.Data.VerId.empty()) offer.Data.VerId = offer.RunningVersion;
+    if (step) step();
+    offer.Found = VersionBuild(offer.RunningVersion) < VersionBuild(offer.Data.VerId) &&
+                  !offer.Data.DownloadUrl.empty();
+    if (offer.Found) {
+        CheckOffer(offer);
+        offer.Notes = FetchNotes(address, options, offer.Data.VerId);
+    }
+    if (step) step();
+    return offer;
 }
 
 int SelfUpdater::Search(const std::string& address, bool silent) {
     offer_ = TUpdateOffer{};
     offer_.RunningVersion = options_.RunningVersion;
-    const std::string inf = InstallPath(UpdateDescriptionFile);
     int result = 0;
     std::string failure;
     BusyGuard busy(host_);
@@ -272,25 +269,17 @@ int SelfUpdater::Search(const std::string& address, bool silent) {
             // Nothing is fetched into a folder the update could not be
             // installed into anyway.
             CheckInstallDirWritable();
+            // The backups of an installation stay until its journal is
+            // settled: only an installation's own start deletes them.
             std::error_code ec;
-            for (const auto& entry : fs::directory_iterator(options_.InstallDir, ec))
-                if (entry.is_regular_file(ec) && IsBackupName(entry.path().filename().string()))
-                    fs::remove(entry.path(), ec);
+            if (!fs::exists(fs::symlink_status(InstallPath(UpdateJournalFile), ec)))
+                for (const auto& entry : fs::directory_iterator(options_.InstallDir, ec))
+                    if (entry.is_regular_file(ec) && !entry.is_symlink(ec) &&
+                        IsBackupName(entry.path().filename().string()))
+                        fs::remove(entry.path(), ec);
             progress.Step();
             progress.Step();
-            FetchTo(address, inf);
-            progress.Step();
-            // Descriptions are written in the code page of the program's
-            // text files; one saved as UTF-8 is read as well.
-            const std::string bytes = ReadFileBytes(inf);
-            const IniFile ini = IniFile::Parse(ValidUtf8(bytes) ? Utf8ToCp1251(bytes) : bytes);
-            offer_.Data = ReadUpdateDescription(ini, options_.ExeName);
-            if (offer_.Data.VerId.empty()) offer_.Data.VerId = offer_.RunningVersion;
-            progress.Step();
-            offer_.Found = VersionBuild(offer_.RunningVersion) < VersionBuild(offer_.Data.VerId) &&
-                           !offer_.Data.DownloadUrl.empty();
-            if (offer_.Found) FetchNotes(address);
-            progress.Step();
+            offer_ = FindUpdate(address, options_, [&] { progress.Step(); });
             result = offer_.Found ? 1 : 0;
         } catch (const std::exception& e) {
             failure = MsgSearchFailed + std::string(e.what());
@@ -302,8 +291,6 @@ int SelfUpdater::Search(const std::string& address, bool silent) {
         silent = false;
         result = 2;
     }
-    std::error_code ec;
-    fs::remove(inf, ec);
     if (result == 2 && !silent) host_.ShowError(failure);
     if (result == 0 && !silent) host_.ShowMessage(MessageKind::Information, MsgNoUpdates);
     return result;
@@ -311,8 +298,8 @@ int SelfUpdater::Search(const std::string& address, bool silent) {
 
 void SelfUpdater::RunAndWait(const std::string& file, const std::string& workDir) {
     MakeExecutable(file);
-    const TProcessResult r = RunProcess(file, workDir, options_.RunTimeoutMs,
-                                        [this] { host_.ProcessEvents(); }, options_.PollMs);
+    const TProcessResult r = RunProcess(
+        file, workDir, options_.RunTimeoutMs, [this] { host_.ProcessEvents(); }, options_.PollMs);
     const std::string name = fs::path(file).filename().string();
     if (r.TimedOut) throw Error(fmt::format(fmt::runtime(MsgProcessTimeout), name));
     if (r.ExitCode != 0)
@@ -332,20 +319,44 @@ void SelfUpdater::DownloadPackage(const std::string& package) {
         try {
             std::error_code ec;
             fs::remove(package, ec);
-            FetchTo(d.DownloadUrl, package, options_.MaxPackageBytes);
+            auto shown = std::chrono::steady_clock::now();
+            TProgressWindow& window = ui_.Progress();
+            const auto progress = [&](int64_t received, int64_t total) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - shown < std::chrono::milliseconds(100)) return !window.Cancelled();
+                shown = now;
+                window.Poll();
+                if (window.Cancelled()) return false;
+                host_.ShowStatus(
+                    total > 0 ? fmt::format("Загрузка обновления: {} из {} КБ...", received / 1024,
+                                            total / 1024)
+                              : fmt::format("Загрузка обновления: {} КБ...", received / 1024));
+                return true;
+            };
+            window.SetCancellable(true);
+            try {
+                DownloadToFile(d.DownloadUrl, package, options_.MaxPackageBytes,
+                               options_.PackageTimeoutMs, progress);
+            } catch (...) {
+                window.SetCancellable(false);
+                host_.ShowStatus(std::string());
+                throw;
+            }
+            window.SetCancellable(false);
+            host_.ShowStatus(std::string());
             if (!FileExists(package))
                 throw Error(fmt::format(fmt::runtime(MsgUpdateFileNotFound), package));
-            if (!d.ChecksumCRC32.empty() && !SameTextIgnoreCase(d.ChecksumCRC32, FileCrc32Hex(package)))
+            if (!d.ChecksumCRC32.empty() &&
+                !SameTextIgnoreCase(d.ChecksumCRC32, FileCrc32Hex(package)))
                 throw Error(MsgBadChecksum);
-            // The stronger digest, when the description gives one, must
-            // match as well: a CRC is easy to forge.
-            if (!d.ChecksumSHA256.empty() &&
-                (!IsHex64(d.ChecksumSHA256) ||
-                 !SameTextIgnoreCase(d.ChecksumSHA256, FileSha256Hex(package))))
+            // The digest of the signed description names the package.
+            if (!IsHex64(d.ChecksumSHA256) ||
+                !SameTextIgnoreCase(d.ChecksumSHA256, FileSha256Hex(package)))
                 throw Error(MsgBadChecksum);
             return;
         } catch (const Error&) {
-            if (attempt >= 3) throw;
+            // A download the user cancelled is not tried again.
+            if (attempt >= 3 || ui_.Progress().Cancelled()) throw;
         }
     }
 }
@@ -354,9 +365,14 @@ void SelfUpdater::InstallSteps(ProgressScope& progress) {
     const TrSU_VerData& d = offer_.Data;
     const std::string workDir = InstallPath(UpdateWorkFolder);
     CheckInstallDirWritable();
+    CheckOffer(offer_);
+    // The journal is taken (and locked) before the work folder is made, so
+    // that the start of another program never takes a running
+    // installation's work folder for a leftover.
+    TInstallJournal journal(options_.InstallDir);
     std::error_code ec;
-    if (fs::exists(workDir, ec)) fs::remove_all(workDir, ec);
-    fs::create_directories(workDir, ec);
+    fs::remove_all(workDir, ec);
+    fs::create_directory(workDir, ec);
     if (ec) throw Error(ec.message() + ": " + workDir);
     progress.Step();
 
@@ -385,33 +401,40 @@ void SelfUpdater::InstallSteps(ProgressScope& progress) {
         throw Error(fmt::format(fmt::runtime(MsgUpdateFileNotFound), JoinPath(workDir, "*.*")));
     progress.Step();
 
-    // From here on every file of the installation that is replaced or
-    // deleted is first moved aside, so a failure can put it back.
-    InstallJournal journal;
+    // From here on every step is in the journal on disk before it is taken:
+    // a failure, or a kill, puts the installation back (or, once every new
+    // file is in place, finishes it at the next start).
+    std::vector<std::string> deleteAfter;
+    for (const std::string* list : {&d.GlobalDeleteAfter, &d.DeleteAfter})
+        for (const std::string& name : SplitList(*list))
+            deleteAfter.push_back(CheckedRelativeName(name));
     const auto deleteList = [&](const std::string& list) {
         for (const std::string& name : SplitList(list))
-            journal.MoveAside(InstallPath(CheckedRelativeName(name)));
+            journal.MoveAside(CheckedRelativeName(name));
     };
     try {
+        journal.Begin(d.VerId, deleteAfter);
         deleteList(d.GlobalDeleteBefore);
         deleteList(d.DeleteBefore);
         progress.Step();
         RunList(d.GlobalExecBefore, workDir);
         RunList(d.ExecBefore, workDir);
         progress.Step();
-        CopyIntoInstallation(workDir, options_.InstallDir, journal);
+        journal.CopyTree(workDir);
+        journal.Copied();
         progress.Step();
         RunList(d.GlobalExecAfter, workDir);
         RunList(d.ExecAfter, workDir);
         progress.Step();
         deleteList(d.GlobalDeleteAfter);
         deleteList(d.DeleteAfter);
+        journal.Done();
         progress.Step();
     } catch (...) {
         journal.Rollback();
         throw;
     }
-    journal.Commit();
+    // The backups stay until the new version has started once.
     while (progress.Window().Position() < progress.Window().Steps()) progress.Step();
 }
 
@@ -445,9 +468,18 @@ int SelfUpdater::Install() {
     return result;
 }
 
+int SelfUpdater::InstallOffer(const TUpdateOffer& offer) {
+    offer_ = offer;
+    return OfferAndInstall();
+}
+
 int SelfUpdater::SelfUpdate(const std::string& address, bool silent) {
     const int found = Search(address, silent);
     if (found != 1) return found;
+    return OfferAndInstall();
+}
+
+int SelfUpdater::OfferAndInstall() {
     try {
         if (!ui_.OfferUpdate(offer_.RunningVersion, offer_.Data.VerId, offer_.Notes)) return 0;
     } catch (const std::exception& e) {
@@ -464,7 +496,9 @@ int SelfUpdate(const TOnlineConfig& online, bool silent, Host& host, TSelfUpdate
         if (!silent) host.ShowError(MsgNoUpdateUrl);
         return 2;
     }
-    SelfUpdater updater(host, ui, options);
+    TSelfUpdateOptions o = options;
+    o.PackageTimeoutMs = static_cast<long>(online.PackageTimeout) * 1000;
+    SelfUpdater updater(host, ui, o);
     return updater.SelfUpdate(address, silent);
 }
 

@@ -8,6 +8,7 @@
 #include "app/versions.h"
 #include "base/config.h"
 #include "base/host.h"
+#include "online/http.h"
 #include "online/progress_window.h"
 
 namespace tessara {
@@ -33,10 +34,22 @@ inline constexpr const char* MsgInstallDirReadOnly =
 inline constexpr const char* MsgUnsafeUpdateName =
     "Недопустимое имя файла в описании обновления: \"{}\"";
 
+inline constexpr const char* MsgPackageUrlRefused =
+    "Адрес пакета обновления \"{}\" отклонён: пакет загружается только по https (по http — "
+    "только с адреса этого компьютера), а не из файла";
+inline constexpr const char* MsgNoPackageDigest =
+    "В описании обновления нет контрольной суммы пакета SHA-256 (ключ ChecksumSHA256 из 64 "
+    "шестнадцатеричных цифр): обновление отклонено";
+inline constexpr const char* MsgVersionNotNewer =
+    "Предлагаемая версия {} не новее работающей версии {}: обновление отклонено";
+
 inline constexpr const char* UpdateDescriptionFile = "SelfUpdates.inf";
 inline constexpr const char* UpdateWorkFolder = "SelfUpdate";
 inline constexpr const char* UpdateGlobalSection = "GlobalOptions";
 inline constexpr const char* ServerUpdatePath = "/files/autoupdates/Kovra_AU.cfg";
+// The description, its signature and the notes are small texts.
+inline constexpr int64_t MaxDescriptionBytes = int64_t{1024} * 1024;
+inline constexpr int64_t MaxSignatureBytes = 4096;
 // A package goes to disk as it arrives, so it may be far larger than a page
 // (the description and the notes keep the HTTP layer's limit).
 inline constexpr int64_t MaxUpdatePackageBytes = int64_t{1024} * 1024 * 1024;
@@ -56,7 +69,8 @@ struct TrSU_VerData {
     std::string DeleteBefore;
     std::string ExecAfter;
     std::string ExecBefore;
-    // Optional: 64 hexadecimal digits the package must match as well.
+    // 64 hexadecimal digits the package must match: what names the package
+    // inside the signed description.
     std::string ChecksumSHA256;
 };
 
@@ -75,6 +89,10 @@ int64_t VersionBuild(const std::string& version);
 // The description address of the configuration: UpdateUrl when set, else
 // ServerUrl followed by the server's path; empty when neither is set.
 std::string UpdateDescriptionUrl(const TOnlineConfig& online);
+
+// A package address the updater may download from: https, or plain http
+// to a loopback address (this computer); never a file path.
+bool IsAllowedPackageUrl(const std::string& url);
 
 // Reads the keys of a description for the executable's section.
 TrSU_VerData ReadUpdateDescription(const IniFile& ini, const std::string& section);
@@ -103,8 +121,13 @@ struct TSelfUpdateOptions {
     // Deleting the package after its run: attempts and their interval.
     int DeleteRetries = 100;
     int DeleteRetryMs = 100;
-    // The largest package downloaded.
+    // The largest package downloaded, and the overall deadline of its
+    // download (its progress is shown meanwhile).
     int64_t MaxPackageBytes = MaxUpdatePackageBytes;
+    long PackageTimeoutMs = DefaultPackageTimeoutMs;
+    // The trusted public keys; empty: the folder "update-keys" of the
+    // installation (TrustedKeysDir).
+    std::string KeysDir;
 };
 
 // What the search found.
@@ -114,6 +137,12 @@ struct TUpdateOffer {
     TrSU_VerData Data;
     std::string Notes;
 };
+
+// The search without a window or messages, safe beside the window's thread:
+// the description, its signature, the offer's checks and the notes; step is
+// called after each part. Writes nothing. Throws Error.
+TUpdateOffer FindUpdate(const std::string& address, const TSelfUpdateOptions& options,
+                        const std::function<void()>& step = {});
 
 // Searches, offers and installs updates of one installation.
 class SelfUpdater {
@@ -132,11 +161,14 @@ public:
     // Installs the offer found: 1 installed (the success message shown), 2
     // failure (its message shown).
     int Install();
+    // An offer found by FindUpdate (beside the window): the dialog, then the
+    // installation when the user agrees; 0, 1 or 2 as SelfUpdate.
+    int InstallOffer(const TUpdateOffer& offer);
 
 private:
     std::string InstallPath(const std::string& name) const;
     void CheckInstallDirWritable() const;
-    void FetchNotes(const std::string& address);
+    int OfferAndInstall();
     void InstallSteps(ProgressScope& progress);
     void DownloadPackage(const std::string& package);
     void RunAndWait(const std::string& file, const std::string& workDir);

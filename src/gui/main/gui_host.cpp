@@ -30,6 +30,45 @@ QString GuiHost::MessageText(const std::string& text) {
     return QString::fromStdString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
+GuiHost::BoxText GuiHost::MessageBoxText(const std::string& text) {
+    constexpr qsizetype kMaxChars = 1200, kMaxLines = 25, kMaxWord = 80, kMaxDetails = 65536;
+    const QString whole = MessageText(text);
+    BoxText box;
+    QString shown = whole.left(kMaxChars);
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    if (lines.size() > kMaxLines) shown = lines.mid(0, kMaxLines).join(QLatin1Char('\n'));
+    // A word longer than a line (a page's markup) is broken, so the box
+    // keeps a sane width.
+    QString broken;
+    qsizetype run = 0;
+    for (const QChar ch : shown) {
+        run = ch.isSpace() ? 0 : run + 1;
+        if (run > kMaxWord) {
+            broken += QLatin1Char('\n');
+            run = 1;
+        }
+        broken += ch;
+    }
+    box.Text = broken;
+    if (shown.size() < whole.size()) {
+        box.Text += QStringLiteral("\n…");
+        box.Details = whole.left(kMaxDetails);
+        if (whole.size() > kMaxDetails) box.Details += QStringLiteral("\n…");
+    }
+    return box;
+}
+
+namespace {
+
+void SetBoxText(QMessageBox& box, const std::string& text) {
+    const GuiHost::BoxText t = GuiHost::MessageBoxText(text);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(t.Text);
+    if (!t.Details.isEmpty()) box.setDetailedText(t.Details);
+}
+
+}  // namespace
+
 void GuiHost::ShowStatus(const std::string& text) {
     if (messagePanel_) messagePanel_->setText(QString::fromStdString(text));
     if (onStatus_) onStatus_(QString::fromStdString(text));
@@ -42,7 +81,8 @@ void GuiHost::ShowMessage(tessara::MessageKind kind, const std::string& text) {
         promptHook_(caption, MessageText(text));
         return;
     }
-    QMessageBox box(IconOf(kind), caption, MessageText(text), QMessageBox::Ok, window_);
+    QMessageBox box(IconOf(kind), caption, QString(), QMessageBox::Ok, window_);
+    SetBoxText(box, text);
     box.exec();
 }
 
@@ -57,8 +97,9 @@ bool GuiHost::ConfirmError(const std::string& text) {
 
 bool GuiHost::Ask(int icon, const QString& caption, const std::string& text) {
     if (promptHook_) return promptHook_(caption, MessageText(text));
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, MessageText(text),
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, QString(),
                     QMessageBox::Yes | QMessageBox::No, window_);
+    SetBoxText(box, text);
     // No translations of the standard buttons ship with the program.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));

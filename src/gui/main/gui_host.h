@@ -49,6 +49,14 @@ class GuiHost : public tessara::Host {
 
     // Core texts use "\r" as the line break.
     static QString MessageText(const std::string& text);
+    // A message box never grows past the screen: a long text shows its
+    // beginning (with long words broken) and the whole (up to 64 KB) under
+    // "Показать подробности...", where it scrolls.
+    struct BoxText {
+        QString Text;
+        QString Details;  // empty when the text fits
+    };
+    static BoxText MessageBoxText(const std::string& text);
 
   private:
     // A Yes/No box (QMessageBox::Icon), No by default.

@@ -1,15 +1,18 @@
 #include <QApplication>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "main/command_table.h"
 #include "main/main_window.h"
 #include "main/menu_layout.h"
 #include "main/user_locale.h"
+#include "online/update_journal.h"
 
 namespace {
 
@@ -44,6 +47,13 @@ int main(int argc, char* argv[]) {
     ApplyUserLocale(QLocale::system());
     InstallQtTranslations();
     if (listCommands) return ListCommands();
+
+    // An update a kill interrupted is finished or undone before anything
+    // else runs from this installation.
+    const tessara::TUpdateRecovery recovery = tessara::RecoverUpdate(tessara::ExecutableDir());
+    if (!recovery.Message.empty())
+        QMessageBox::information(nullptr, QStringLiteral("Информация"),
+                                 QString::fromStdString(recovery.Message));
 
     std::vector<std::string> params;
     const QStringList args = QApplication::arguments();

@@ -18,7 +18,9 @@ TFormProgress::TFormProgress(QWidget* parent) : QDialog(parent) {
     pbSteps_ = new QProgressBar(this);
     pbSteps_->setObjectName(QStringLiteral("pbSteps"));
     btCancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+    btCancel_->setObjectName(QStringLiteral("btCancel"));
     btCancel_->setVisible(false);
+    connect(btCancel_, &QPushButton::clicked, this, [this] { Cancel(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbText_);
     layout->addWidget(pbSteps_);
@@ -40,3 +42,11 @@ void TFormProgress::Moved(int position) {
 }
 
 void TFormProgress::Hidden() { hide(); }
+
+void TFormProgress::CancelShown(bool on) {
+    btCancel_->setVisible(on);
+    adjustSize();
+}
+
+// The window is modal: of the user's input only its own button gets through.
+void TFormProgress::Poll() { QApplication::processEvents(); }

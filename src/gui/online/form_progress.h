@@ -20,6 +20,10 @@ class TFormProgress : public QDialog, public tessara::TProgressWindow {
     void Shown(const std::string& text, int steps) override;
     void Moved(int position) override;
     void Hidden() override;
+    void CancelShown(bool on) override;
+
+  public:
+    void Poll() override;
 
   private:
     QLabel* lbText_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "main/gui_host.h"
@@ -21,7 +22,11 @@ TFormWait::TFormWait(QWidget* parent) : QFrame(parent, Qt::Tool | Qt::FramelessW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(label_, 1, Qt::AlignVCenter);
-    setFixedSize(380, 96);
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    cancel->setObjectName(QStringLiteral("btCancel"));
+    connect(cancel, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    layout->addWidget(cancel, 0, Qt::AlignRight);
+    setFixedSize(380, 130);
 }
 
 void TFormWait::CentreOnParent() {
@@ -32,6 +37,7 @@ void TFormWait::CentreOnParent() {
 }
 
 void TFormWait::Open(const std::string& text) {
+    cancelled_ = false;
     CentreOnParent();
     show();
     SetText(text);
@@ -45,5 +51,9 @@ void TFormWait::SetText(const std::string& text) {
 }
 
 void TFormWait::Close() { hide(); }
+
+// Only the click on "Отмена" is taken from the user: the main window's own
+// input waits (it is disabled while the download is busy anyway).
+void TFormWait::Poll() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 QString TFormWait::Text() const { return label_->text(); }

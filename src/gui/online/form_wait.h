@@ -6,8 +6,9 @@
 
 class QLabel;
 
-// The wait window of the download: a small window without buttons that
-// shows what is going on, brought to the front and repainted at each change.
+// The wait window of the download: a small window that shows what is going
+// on, brought to the front and repainted at each change, with "Отмена" for a
+// download that takes too long.
 class TFormWait : public QFrame, public tessara::TWaitWindow {
     Q_OBJECT
   public:
@@ -16,6 +17,8 @@ class TFormWait : public QFrame, public tessara::TWaitWindow {
     void Open(const std::string& text) override;
     void SetText(const std::string& text) override;
     void Close() override;
+    void Poll() override;
+    bool Cancelled() const override { return cancelled_; }
 
     QString Text() const;
 
@@ -23,4 +26,5 @@ class TFormWait : public QFrame, public tessara::TWaitWindow {
     void CentreOnParent();
 
     QLabel* label_;
+    bool cancelled_ = false;
 };

@@ -1,5 +1,9 @@
 #include "online/update_commands.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <thread>
+
 #include "base/platform.h"
 #include "base/view_keys.h"
 #include "main/command_table.h"
@@ -28,6 +32,58 @@ UpdateCommands::UpdateCommands(tessara::Workspace& ws, CommandTable& commands, Q
 }
 
 UpdateCommands::~UpdateCommands() = default;
+
+int UpdateCommands::CheckOnStart() {
+    const std::string address = tessara::UpdateDescriptionUrl(ws_.Online().Settings());
+    if (address.empty() || search_) return 0;
+    auto search = std::make_shared<TBackgroundSearch>();
+    tessara::TSelfUpdateOptions options = options_;
+    options.PackageTimeoutMs = static_cast<long>(ws_.Online().Settings().PackageTimeout) * 1000;
+    // The thread holds only the shared record: a window closed meanwhile
+    // leaves it to end by its deadlines. A failure stays silent, as the
+    // start-up check does.
+    std::thread([search, address, options] {
+        tessara::TUpdateOffer offer;
+        bool found = false;
+        try {
+            offer = tessara::FindUpdate(address, options);
+            found = offer.Found;
+        } catch (const std::exception&) {
+            found = false;
+        }
+        std::lock_guard lock(search->Lock);
+        search->Offer = std::move(offer);
+        search->Found = found;
+        search->Done = true;
+    }).detach();
+    search_ = search;
+    if (!searchTimer_) {
+        searchTimer_ = new QTimer(this);
+        searchTimer_->setInterval(200);
+        connect(searchTimer_, &QTimer::timeout, this, [this] { PollSearch(); });
+    }
+    searchTimer_->start();
+    return 0;
+}
+
+void UpdateCommands::PollSearch() {
+    if (!search_) return;
+    tessara::TUpdateOffer offer;
+    {
+        std::lock_guard lock(search_->Lock);
+        if (!search_->Done) return;
+        // The offer waits while the window is busy with something else.
+        if (search_->Found && (ws_.GetHost().Busy() || QApplication::activeModalWidget())) return;
+        if (search_->Found) offer = search_->Offer;
+    }
+    search_.reset();
+    searchTimer_->stop();
+    if (!offer.Found) return;
+    tessara::TSelfUpdateOptions options = options_;
+    options.PackageTimeoutMs = static_cast<long>(ws_.Online().Settings().PackageTimeout) * 1000;
+    tessara::SelfUpdater updater(ws_.GetHost(), *this, options);
+    if (updater.InstallOffer(offer) == 1 && restart_) restart_();
+}
 
 int UpdateCommands::Check(bool silent) {
     return tessara::SelfUpdate(ws_.Online().Settings(), silent, ws_.GetHost(), *this, options_);

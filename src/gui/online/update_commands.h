@@ -3,11 +3,13 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "app/workspace.h"
 #include "online/self_update.h"
 
 class CommandTable;
+class QTimer;
 class QWidget;
 class TFormProgress;
 
@@ -23,8 +25,13 @@ class UpdateCommands : public QObject, private tessara::TSelfUpdateUi {
 
     // SelfUpdate of the configured address: 0, 1 (installed) or 2.
     int Check(bool silent);
-    // The start-up check, when AutoUpdates is on.
-    int CheckOnStart() { return Check(true); }
+    // The start-up check, when AutoUpdates is on: the search runs beside
+    // the window, which stays usable; an offer found is shown once the
+    // window is not busy, and an installed update restarts the program.
+    // Returns 0 at once.
+    int CheckOnStart();
+    // The start-up search is still running.
+    bool Searching() const { return search_ != nullptr; }
     // Tests point the updater at their own installation.
     void SetOptions(const tessara::TSelfUpdateOptions& options) { options_ = options; }
 
@@ -40,4 +47,15 @@ class UpdateCommands : public QObject, private tessara::TSelfUpdateUi {
     std::function<void()> restart_;
     std::unique_ptr<TFormProgress> progress_;
     tessara::TSelfUpdateOptions options_;
+    // What the search beside the window hands back; the window's timer
+    // looks at it (nothing else crosses the threads).
+    struct TBackgroundSearch {
+        std::mutex Lock;
+        bool Done = false;
+        bool Found = false;
+        tessara::TUpdateOffer Offer;
+    };
+    std::shared_ptr<TBackgroundSearch> search_;
+    QTimer* searchTimer_ = nullptr;
+    void PollSearch();
 };
