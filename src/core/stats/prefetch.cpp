@@ -163,10 +163,11 @@ bool OpenPrefetch(const TStatSource& ws, int method, TPrefetchData& data) {
     const std::string path = PrefetchFileName(ws, method);
     try {
         // A missing, empty or damaged file is built anew; a damaged one is
-        // named first.
+        // named first (an empty one is what an interrupted first build
+        // leaves).
         const bool present = FileExists(path);
         if (!present || !ParsePrefetchBytes(ReadFileBytes(path), data)) {
-            if (present)
+            if (present && std::filesystem::file_size(path) > 0)
                 ws.GetHost().ShowMessage(
                     MessageKind::Warning,
                     fmt::format("Файл данных для полного набора вариантов поврежден и будет создан заново.\r\r"
