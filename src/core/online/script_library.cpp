@@ -261,7 +261,8 @@ std::string CataloguePost(const TOnlineConfig& settings, const char* page,
     r.Url = CataloguePageUrl(settings, page);
     r.Post = true;
     r.Fields = fields;
-    if (settings.RequestTimeout > 0) r.TotalTimeoutMs = static_cast<long>(settings.RequestTimeout) * 1000;
+    if (settings.RequestTimeout > 0)
+        r.TotalTimeoutMs = static_cast<long>(settings.RequestTimeout) * 1000;
     return HttpFetch(r);
 }
 
