@@ -12,8 +12,8 @@
 #include "online/form_scr_public.h"
 #include "online/http.h"
 #include "online/script_library.h"
-#include "online/systems_catalogue.h"
 #include "online/server_rows.h"
+#include "online/systems_catalogue.h"
 #include "server_support.h"
 #include "test_support.h"
 
@@ -197,9 +197,10 @@ void LibraryGuiTest::StartupLoadsRunBesideTheWindow() {
         QTRY_VERIFY_WITH_TIMEOUT(!window->Catalogues().Pending(), 20000);
         QCOMPARE(prompts.Seen.size(), 2);
         const QString timeout = QStringLiteral("\n\n") + QString::fromUtf8(MsgNetTimeout);
-        QVERIFY2(prompts.Seen[0].startsWith(QStringLiteral("Ошибка|") +
-                                            GuiHost::MessageText(MsgListFailed).trimmed() + timeout),
-                 qPrintable(prompts.Seen[0]));
+        QVERIFY2(
+            prompts.Seen[0].startsWith(QStringLiteral("Ошибка|") +
+                                       GuiHost::MessageText(MsgListFailed).trimmed() + timeout),
+            qPrintable(prompts.Seen[0]));
         QVERIFY2(prompts.Seen[1].startsWith(QStringLiteral("Ошибка|") +
                                             GuiHost::MessageText(MsgSystemListFailed).trimmed() +
                                             timeout),
