@@ -11,6 +11,7 @@
 
 #include "main/gui_host.h"
 #include "main/main_window.h"
+#include "online/catalogue_loads.h"
 
 namespace tessara::test {
 
@@ -49,8 +50,9 @@ void OnNextModal(std::function<void(T*)> work) {
     timer->start();
 }
 
-// A main window on a data folder, past its init tick, with its message
-// boxes taken over; start-up must not have said anything.
+// A main window on a data folder, past its init tick and the catalogue
+// loads it started, with its message boxes taken over; start-up must not
+// have said anything.
 inline void StartMainWindow(const std::string& dir, std::unique_ptr<MainWindow>& window,
                             std::unique_ptr<Prompts>& prompts) {
     window.reset();
@@ -58,6 +60,7 @@ inline void StartMainWindow(const std::string& dir, std::unique_ptr<MainWindow>&
     prompts = std::make_unique<Prompts>(window->Host());
     QVERIFY(window->Created());
     QCOMPARE(window->InitTick(), InitOutcome::Ready);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Catalogues().Pending(), 20000);
     QVERIFY2(prompts->Seen.isEmpty(), qPrintable(prompts->Seen.join('\n')));
 }
 

@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -6,10 +7,13 @@
 
 #include "app/workspace.h"
 #include "gui_test_support.h"
+#include "local_server.h"
 #include "main/command_table.h"
 #include "online/form_scr_public.h"
+#include "online/http.h"
 #include "online/script_library.h"
 #include "online/server_rows.h"
+#include "online/systems_catalogue.h"
 #include "server_support.h"
 #include "test_support.h"
 
@@ -20,6 +24,7 @@ class LibraryGuiTest : public QObject {
     Q_OBJECT
   private slots:
     void PanelListsDownloadsPublishesAndRates();
+    void StartupLoadsRunBesideTheWindow();
 };
 
 namespace {
@@ -138,6 +143,82 @@ void LibraryGuiTest::PanelListsDownloadsPublishesAndRates() {
     // Hiding takes it out of the default list.
     QVERIFY(commands.Execute(QStringLiteral("ScriptLibraryHide")));
     QCOMPARE(RowOf(list, QStringLiteral("Сценарий Анны")), -1);
+}
+
+// Start-up hands both catalogue loads to threads: the window serves its
+// events and runs its menu commands while the server stays silent, their
+// failures come as a load at start-up gives them once the deadline ends the
+// requests, and a window closed meanwhile leaves the threads to end alone.
+// From a server that answers, the rows arrive after start-up.
+void LibraryGuiTest::StartupLoadsRunBesideTheWindow() {
+    SilentPort silent;
+    RunningServer server;
+    TempDir dir;
+    auto point = [&](const std::string& url) {
+        RecordingHost host;
+        Workspace ws(host, dir.Path());
+        TOnlineConfig c;
+        c.ServerUrl = url;
+        c.UserName = "Анна";
+        c.UserMail = "anna@x.org";
+        c.InstallId = "hw-anna";
+        c.RequestTimeout = 2;
+        QVERIFY(ws.Online().SetSettings(c));
+        QVERIFY(ws.ReplaceScenario({"строка"}));
+        if (url == server.Url()) {
+            tScriptData d = ws.Library().NewScriptData();
+            d.title = "Сценарий Анны";
+            QVERIFY(ws.Library().Publish(d));
+        }
+    };
+    point(silent.Url());
+    for (const bool closeEarly : {false, true}) {
+        QTRY_COMPARE_WITH_TIMEOUT(CatalogueLoads::Running(), 0, 20000);
+        auto window =
+            std::make_unique<MainWindow>(std::vector<std::string>{"--data-dir", dir.Path()});
+        Prompts prompts(window->Host());
+        QCOMPARE(window->InitTick(), InitOutcome::Ready);
+        QVERIFY(window->Catalogues().Pending());
+        QCOMPARE(CatalogueLoads::Running(), 2);
+        bool fired = false;
+        QTimer::singleShot(0, window.get(), [&fired] { fired = true; });
+        QTRY_VERIFY(fired);
+        bool opened = false;
+        OnNextModal<QDialog>([&opened](QDialog*) { opened = true; });
+        QVERIFY(window->Commands().Execute(QStringLiteral("EditConfig")));  // "Файл → Параметры"
+        QVERIFY(opened);
+        QVERIFY(window->Catalogues().Pending());
+        if (closeEarly) {
+            window.reset();
+            QTRY_COMPARE_WITH_TIMEOUT(CatalogueLoads::Running(), 0, 20000);
+            QVERIFY(prompts.Seen.isEmpty());
+            break;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Catalogues().Pending(), 20000);
+        QCOMPARE(prompts.Seen.size(), 2);
+        const QString timeout = QStringLiteral("\n\n") + QString::fromUtf8(MsgNetTimeout);
+        QVERIFY2(
+            prompts.Seen[0].startsWith(QStringLiteral("Ошибка|") +
+                                       GuiHost::MessageText(MsgListFailed).trimmed() + timeout),
+            qPrintable(prompts.Seen[0]));
+        QVERIFY2(prompts.Seen[1].startsWith(QStringLiteral("Ошибка|") +
+                                            GuiHost::MessageText(MsgSystemListFailed).trimmed() +
+                                            timeout),
+                 qPrintable(prompts.Seen[1]));
+        QCOMPARE(window->Work().Library().Entries().size(), 0u);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(CatalogueLoads::Running(), 0, 20000);
+
+    point(server.Url());
+    auto window = std::make_unique<MainWindow>(std::vector<std::string>{"--data-dir", dir.Path()});
+    Prompts prompts(window->Host());
+    QCOMPARE(window->InitTick(), InitOutcome::Ready);
+    auto* list = window->findChild<QTableView*>(QStringLiteral("lvOnlineScripts"));
+    QVERIFY(list);
+    QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 1, 20000);
+    QCOMPARE(RowOf(list, QStringLiteral("Сценарий Анны")), 0);
+    QTRY_VERIFY(!window->Catalogues().Pending());
+    QVERIFY2(prompts.Seen.isEmpty(), qPrintable(prompts.Seen.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(LibraryGuiTest)

@@ -272,6 +272,20 @@ TEST(SystemsEndToEnd, PublishDownloadReplaceAndDelete) {
     struct stat again {};
     ASSERT_EQ(::stat(sb.LocalFile(one).c_str(), &again), 0);
     EXPECT_EQ(again.st_mtime, st.st_mtime);
+    // So does start-up's load beside the window: the fetch brings the list
+    // anew and the apply writes it; a result from before a later load of
+    // the entries is dropped.
+    ASSERT_EQ(::utimensat(AT_FDCWD, sb.LocalFile(one).c_str(), old, 0), 0);
+    const std::optional<TSystemListRequest> request = sb.BeginStartupList();
+    ASSERT_TRUE(request);
+    const TSystemListFetch fetch = FetchSystemList(*request);
+    EXPECT_EQ(fetch.Error, "");
+    EXPECT_EQ(fetch.Lists.count(first), 1u);
+    ASSERT_TRUE(sb.ApplyStartupList(*request, fetch));
+    ASSERT_EQ(::stat(sb.LocalFile(one).c_str(), &again), 0);
+    EXPECT_EQ(again.st_mtime, st.st_mtime);
+    EXPECT_EQ(sb.Entries().size(), 2u);
+    EXPECT_FALSE(sb.ApplyStartupList(*request, fetch));
 
     // The other system for ten numbers replaces the first on disk.
     ASSERT_TRUE(sb.DownloadSystems({second}));

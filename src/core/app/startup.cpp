@@ -81,13 +81,14 @@ InitOutcome RunInitTick(Workspace& ws, const TStartupSwitches& switches, Startup
         ws.LoadRatings();
         ws.Regulars().Load();
         ws.LoadCurrentScenario();
-        // Unless a batch switch is set, the online catalogues load here;
-        // without a server address nothing is asked for.
-        if (!switches.LoadOnly && !switches.FullRecreate && !switches.FullRefresh)
-            ws.Library().Refresh(true);
+        // Unless a batch switch is set, the online catalogues load: beside
+        // the window when it takes them, here otherwise; without a server
+        // address nothing is asked for.
         if (!switches.LoadOnly && !switches.FullRecreate && !switches.FullRefresh &&
-            ws.Systems().Enabled())
-            ws.Systems().LoadSystemList(true);
+            !hooks.LoadCataloguesBeside()) {
+            ws.Library().Refresh(true);
+            if (ws.Systems().Enabled()) ws.Systems().LoadSystemList(true);
+        }
         hooks.SetupRatingsSorting();
         if (switches.LoadOnly) {
             ws.DrawsDownload();

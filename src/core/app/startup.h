@@ -27,6 +27,10 @@ public:
     // Init tick.
     virtual void SetVersionCaption(const std::string& /*version*/) {}
     virtual void RefreshViews() {}
+    // Starts the loads of the online catalogues beside the window (their
+    // results applied on the window's thread later): true when it took them
+    // over; false has them loaded here, at once.
+    virtual bool LoadCataloguesBeside() { return false; }
     virtual void SetupRatingsSorting() {}
     // The silent self-update check of a start with AutoUpdates on: 1 when
     // an update was installed and the program must restart.

@@ -215,11 +215,13 @@ void Store(Host& host, const ViewState& view, const char* key, T value) {
 
 void ScriptLibrary::SetPanelOn(bool on) {
     panelOn_ = on;
+    ++revision_;
     Store(host_, view_, "ScriptLibraryOn", on);
 }
 
 void ScriptLibrary::SetFilterIndex(int index) {
     filterIndex_ = std::clamp(index, 0, static_cast<int>(ScriptFilterCaptions().size()) - 1);
+    ++revision_;
     Store(host_, view_, "ScriptLibraryFilter", filterIndex_);
 }
 
@@ -236,58 +238,97 @@ bool ScriptLibrary::RequireServer() {
     return false;
 }
 
-std::string ScriptLibrary::Url(const char* page) const {
-    std::string base = settings_().ServerUrl;
+std::string CataloguePageUrl(const TOnlineConfig& settings, const char* page) {
+    std::string base = settings.ServerUrl;
     while (!base.empty() && base.back() == '/') base.pop_back();
     return base + "/scripts/" + page;
 }
 
-std::vector<std::string> ScriptLibrary::CommonFields(const std::string& name, int32_t lcid) {
+std::vector<std::string> CatalogueFields(const TOnlineConfig& settings, const std::string& name,
+                                         const std::string& mail, int32_t lcid) {
+    return {std::string("appid=") + ApplicationId,
+            "appver=" + ProgramVersion(),
+            "hwdid=" + settings.InstallId,
+            "cl_name=" + EscapeText(name),
+            "cl_mail=" + EscapeText(mail),
+            fmt::format("cl_lcid={}", lcid)};
+}
+
+std::string CataloguePost(const TOnlineConfig& settings, const char* page,
+                          const std::vector<std::string>& fields) {
+    if (settings.ServerUrl.empty()) throw Error(MsgNoServerUrl);
+    HttpRequest r;
+    r.Url = CataloguePageUrl(settings, page);
+    r.Post = true;
+    r.Fields = fields;
+    if (settings.RequestTimeout > 0)
+        r.TotalTimeoutMs = static_cast<long>(settings.RequestTimeout) * 1000;
+    return HttpFetch(r);
+}
+
+TScriptListFetch FetchScriptList(const TScriptListRequest& request) {
+    TScriptListFetch fetched;
+    const TOnlineConfig& s = request.Settings;
+    try {
+        std::vector<std::string> fields = {fmt::format("fltid={}", request.Filter)};
+        const auto common = CatalogueFields(s, s.UserName, s.UserMail, request.Lcid);
+        fields.insert(fields.end(), common.begin(), common.end());
+        const TListPages list = ReadListPages([&](int64_t offset) {
+            std::vector<std::string> page = fields;
+            if (offset > 0) page.push_back(fmt::format("offset={}", offset));
+            return CataloguePost(s, "scr_getlist.php", page);
+        });
+        for (const std::string& row : list.Rows)
+            fetched.Rows.push_back(ParseScriptInfo(row, s.UserMail, request.Lcid));
+        fetched.Total = list.Total;
+    } catch (const Error& e) {
+        fetched.Rows.clear();
+        fetched.Error = e.what();
+    }
+    return fetched;
+}
+
+void ScriptLibrary::EnsureInstallId() {
     // The installation is named by an identifier made once and kept in the
     // configuration; a folder that never talks to the catalogue keeps none.
-    if (settings_().InstallId.empty()) {
-        TOnlineConfig changed = settings_();
-        changed.InstallId = MakeInstallId();
-        if (!saveSettings_(changed)) throw Error("Не удалось сохранить идентификатор установки");
-    }
-    const TOnlineConfig& s = settings_();
-    return {std::string("appid=") + ApplicationId,
-            "appver=" + AppVersion(),
-            "hwdid=" + s.InstallId,
-            "cl_name=" + EscapeText(name),
-            "cl_mail=" + EscapeText(s.UserMail),
-            fmt::format("cl_lcid={}", lcid)};
+    if (!settings_().InstallId.empty()) return;
+    TOnlineConfig changed = settings_();
+    changed.InstallId = MakeInstallId();
+    if (!saveSettings_(changed)) throw Error("Не удалось сохранить идентификатор установки");
+}
+
+std::vector<std::string> ScriptLibrary::CommonFields(const std::string& name, int32_t lcid) {
+    EnsureInstallId();
+    return CatalogueFields(settings_(), name, settings_().UserMail, lcid);
 }
 
 std::vector<std::string> ScriptLibrary::Post(const char* page,
                                              const std::vector<std::string>& fields) {
-    if (!ServerSet()) throw Error(MsgNoServerUrl);
-    std::vector<std::string> rows = ReadServerRows(HttpPostForm(Url(page), fields));
+    std::vector<std::string> rows = ReadServerRows(CataloguePost(settings_(), page, fields));
     CheckServerRows(rows);
     return rows;
 }
 
-bool ScriptLibrary::GetScriptList(int filter, int32_t lcid, std::vector<tScriptInfo>& out) {
+bool ScriptLibrary::TakeList(TScriptListFetch& fetched, std::vector<tScriptInfo>& out) {
     out.clear();
-    try {
-        std::vector<std::string> fields = {fmt::format("fltid={}", filter)};
-        const auto common = CommonFields(settings_().UserName, lcid);
-        fields.insert(fields.end(), common.begin(), common.end());
-        if (!ServerSet()) throw Error(MsgNoServerUrl);
-        const TListPages list = ReadListPages([&](int64_t offset) {
-            std::vector<std::string> page = fields;
-            if (offset > 0) page.push_back(fmt::format("offset={}", offset));
-            return HttpPostForm(Url("scr_getlist.php"), page);
-        });
-        for (const std::string& row : list.Rows)
-            out.push_back(ParseScriptInfo(row, settings_().UserMail, lcid));
-        listTotal_ = std::max<int64_t>(list.Total, static_cast<int64_t>(out.size()));
-        return true;
-    } catch (const Error& e) {
-        out.clear();
-        host_.ShowError(MsgListFailed + std::string(e.what()));
+    if (!fetched.Error.empty()) {
+        host_.ShowError(MsgListFailed + fetched.Error);
         return false;
     }
+    out = std::move(fetched.Rows);
+    listTotal_ = std::max<int64_t>(fetched.Total, static_cast<int64_t>(out.size()));
+    return true;
+}
+
+bool ScriptLibrary::GetScriptList(int filter, int32_t lcid, std::vector<tScriptInfo>& out) {
+    TScriptListFetch fetched;
+    try {
+        EnsureInstallId();
+        fetched = FetchScriptList({settings_(), filter, lcid, revision_});
+    } catch (const Error& e) {
+        fetched.Error = e.what();
+    }
+    return TakeList(fetched, out);
 }
 
 bool ScriptLibrary::GetScriptData(int32_t id, std::vector<std::string>& lines) {
@@ -410,6 +451,7 @@ void ScriptLibrary::Refresh(bool quietWithoutServer) {
         BusyGuard busy(host_, StatusLibraryLoad);
         const int32_t remembered = focusedId_;
         entries_.clear();
+        ++revision_;
         if (panelOn_) {
             if (ServerSet())
                 GetScriptList(filterIndex_ - 1, UiLanguage, entries_);
@@ -419,6 +461,36 @@ void ScriptLibrary::Refresh(bool quietWithoutServer) {
         focusedId_ = Find(remembered) ? remembered : -1;
     }
     host_.Notify(Change::Library);
+}
+
+std::optional<TScriptListRequest> ScriptLibrary::BeginStartupRefresh() {
+    // Without a request to make, Refresh(true) asks nobody.
+    if (!panelOn_ || !ServerSet()) {
+        Refresh(true);
+        return std::nullopt;
+    }
+    try {
+        EnsureInstallId();
+    } catch (const Error& e) {
+        TScriptListFetch failed;
+        failed.Error = e.what();
+        TScriptListRequest request;
+        request.Revision = revision_;
+        ApplyStartupRefresh(request, std::move(failed));
+        return std::nullopt;
+    }
+    return TScriptListRequest{settings_(), filterIndex_ - 1, UiLanguage, revision_};
+}
+
+bool ScriptLibrary::ApplyStartupRefresh(const TScriptListRequest& request,
+                                        TScriptListFetch fetched) {
+    if (request.Revision != revision_) return false;
+    const int32_t remembered = focusedId_;
+    ++revision_;
+    TakeList(fetched, entries_);
+    focusedId_ = Find(remembered) ? remembered : -1;
+    host_.Notify(Change::Library);
+    return true;
 }
 
 bool ScriptLibrary::DownloadFocused() {
@@ -464,6 +536,7 @@ bool ScriptLibrary::FocusEntry(int32_t id) {
         std::vector<tScriptInfo> all;
         if (!GetScriptList(0, UiLanguage, all)) return false;
         entries_ = std::move(all);
+        ++revision_;
     }
     if (!Find(id)) {
         host_.ShowError(fmt::format("Сценарий #{} в online-каталоге не найден!", id));
@@ -495,6 +568,7 @@ bool ScriptLibrary::Publish(const tScriptData& data, const std::vector<std::stri
     s.description = data.description;
     s.mine = s.applicable = s.editable = true;
     entries_.push_back(s);
+    ++revision_;
     focusedId_ = id;
     host_.Notify(Change::Library);
     return true;
@@ -510,6 +584,7 @@ bool ScriptLibrary::ReplaceFocused(const tScriptData& data, const std::vector<st
         id = PutScript(data, JoinScriptLines(lines ? *lines : scenario_.Lines()));
     }
     if (id <= 0) return false;
+    ++revision_;
     for (tScriptInfo& s : entries_)
         if (s.id == data.id) {
             s.id = id;
@@ -543,6 +618,7 @@ bool ScriptLibrary::DeleteFocused() {
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [id](const tScriptInfo& e) { return e.id == id; }),
                    entries_.end());
+    ++revision_;
     focusedId_ = -1;
     host_.Notify(Change::Library);
     return true;

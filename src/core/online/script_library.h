@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,33 @@ tScriptInfo ParseScriptInfo(std::string_view row, const std::string& userMail, i
 // A new random installation identifier: 32 hexadecimal digits.
 std::string MakeInstallId();
 
+// The address of a catalogue page under ServerUrl, the fields every
+// catalogue request carries (settings with their installation identifier),
+// and one form sent to a page within the configured RequestTimeout. No
+// host and no state: safe beside the window's thread. Throw Error.
+std::string CataloguePageUrl(const TOnlineConfig& settings, const char* page);
+std::vector<std::string> CatalogueFields(const TOnlineConfig& settings, const std::string& name,
+                                         const std::string& mail, int32_t lcid);
+std::string CataloguePost(const TOnlineConfig& settings, const char* page,
+                          const std::vector<std::string>& fields);
+
+// The list as start-up loads it beside the window: the request is made on
+// the window's thread (ScriptLibrary::BeginStartupRefresh), fetched
+// anywhere (FetchScriptList), and applied on the window's thread
+// (ScriptLibrary::ApplyStartupRefresh).
+struct TScriptListRequest {
+    TOnlineConfig Settings;  // with the installation identifier
+    int Filter = 0;
+    int32_t Lcid = 0;
+    uint64_t Revision = 0;  // of the entries when it was made
+};
+struct TScriptListFetch {
+    std::vector<tScriptInfo> Rows;
+    int64_t Total = 0;
+    std::string Error;  // the cause of a failure; empty after a success
+};
+TScriptListFetch FetchScriptList(const TScriptListRequest& request);
+
 // Messages of the catalogue.
 inline constexpr const char* MsgNoServerUrl =
     "Не задан адрес сервера online-каталога: укажите его в ключе ServerUrl раздела [ONLINE] "
@@ -171,6 +199,13 @@ public:
     // Refresh: entries anew, the focus kept on the same id when present.
     // Start-up passes quietWithoutServer, so that no server means no message.
     void Refresh(bool quietWithoutServer = false);
+    // Refresh(true) in halves, for a load beside the window. Begin gives the
+    // request, or nothing when no request is due (then it has done what
+    // Refresh(true) does). Apply gives the entries, focus, message and
+    // notice Refresh(true) gives; false, changing nothing, when the entries
+    // were changed or the view settings set since the request was made.
+    std::optional<TScriptListRequest> BeginStartupRefresh();
+    bool ApplyStartupRefresh(const TScriptListRequest& request, TScriptListFetch fetched);
     bool DownloadFocused();
     // New data as publishing starts from it, and from the focused entry.
     tScriptData NewScriptData() const;
@@ -202,8 +237,11 @@ public:
 
 private:
     int TitleState(int32_t id, const std::string& title);
-    std::string Url(const char* page) const;
+    // Makes and keeps the installation identifier when there is none yet.
+    void EnsureInstallId();
     std::vector<std::string> CommonFields(const std::string& name, int32_t lcid);
+    // The rows of a fetch into out, or its failure's message shown.
+    bool TakeList(TScriptListFetch& fetched, std::vector<tScriptInfo>& out);
     std::vector<std::string> Post(const char* page, const std::vector<std::string>& fields);
 
     Host& host_;
@@ -214,6 +252,9 @@ private:
     std::vector<tScriptInfo> entries_;
     int32_t focusedId_ = -1;
     int64_t listTotal_ = 0;
+    // Counts the changes of the entries and of the view settings, so a load
+    // begun before one of them is not applied over it.
+    uint64_t revision_ = 0;
     bool panelOn_ = true;
     int filterIndex_ = ScriptFilterDefault;
     int panelHeight_ = 223;

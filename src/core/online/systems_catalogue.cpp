@@ -140,6 +140,68 @@ tSystemInfo ParseSystemInfo(std::string_view row) {
 
 std::vector<std::string> SystemTextLines(const std::string& clist) { return SplitLines(clist); }
 
+namespace {
+
+// The list pages alone.
+TSystemListFetch FetchSystemRows(const TOnlineConfig& s) {
+    TSystemListFetch fetched;
+    try {
+        std::vector<std::string> fields = {fmt::format("comblen={}", SystemsClen),
+                                           fmt::format("maxnums={}", SystemsMaxNums)};
+        const auto common = CatalogueFields(s, s.UserName, s.UserMail, UiLanguage);
+        fields.insert(fields.end(), common.begin(), common.end());
+        const TListPages list = ReadListPages([&](int64_t offset) {
+            std::vector<std::string> page = fields;
+            if (offset > 0) page.push_back(fmt::format("offset={}", offset));
+            return CataloguePost(s, "sys_getlist.php", page);
+        });
+        fetched.HasResult = list.HasResult;
+        for (const std::string& row : list.Rows) fetched.Rows.push_back(ParseSystemInfo(row));
+        fetched.Total = list.Total;
+    } catch (const Error& e) {
+        fetched = TSystemListFetch{};
+        fetched.Error = e.what();
+    }
+    return fetched;
+}
+
+std::string DownloadFailedText(int32_t id, const std::string& cause) {
+    return fmt::format("Ошибка загрузки системы #{}!\r\r{}", id, cause);
+}
+
+}  // namespace
+
+std::string FetchSystemData(const TOnlineConfig& settings, int32_t id) {
+    const std::vector<std::string> rows = ReadServerRows(
+        CataloguePost(settings, "sys_getdata.php", {fmt::format("sys_id={}", id)}));
+    CheckServerRows(rows);
+    for (const std::string& row : rows) {
+        std::string clist = Base64DecodeStrict(RowElement(row, "clist"));
+        if (!clist.empty()) return clist;
+    }
+    return {};
+}
+
+bool SystemFileStale(const std::string& dataDir, const tSystemInfo& s) {
+    if (s.id <= 0 || s.created <= 0) return false;
+    const std::string file = SystemFileName(dataDir, s.nums, s.olap, s.id);
+    return FileExists(file) && !FileTimeIs(file, s.created);
+}
+
+TSystemListFetch FetchSystemList(const TSystemListRequest& request) {
+    TSystemListFetch fetched = FetchSystemRows(request.Settings);
+    if (!fetched.Error.empty() || !fetched.HasResult) return fetched;
+    for (const tSystemInfo& s : fetched.Rows) {
+        if (!SystemFileStale(request.DataDir, s)) continue;
+        try {
+            fetched.Lists[s.id] = FetchSystemData(request.Settings, s.id);
+        } catch (const Error& e) {
+            fetched.ListErrors[s.id] = e.what();
+        }
+    }
+    return fetched;
+}
+
 TSystemField CheckSystemFields(const tSystemData& d, std::string& message) {
     auto refuse = [&](TSystemField f, const char* text) {
         message = text;
@@ -221,6 +283,7 @@ void SystemsCatalogue::LoadViewOptions() {
 
 void SystemsCatalogue::SetEnabled(bool on) {
     enabled_ = on;
+    ++revision_;
     if (!on) {
         entries_.clear();
         focusedId_ = -1;
@@ -243,70 +306,49 @@ bool SystemsCatalogue::IsMine(const tSystemInfo& info) const {
     return !info.mail.empty() && SameTextIgnoreCase(info.mail, UserMail());
 }
 
-std::string SystemsCatalogue::Url(const char* page) const {
-    std::string base = settings_().ServerUrl;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + "/scripts/" + page;
+void SystemsCatalogue::EnsureInstallId() {
+    // The server keeps a system for the installation that published it, so a
+    // folder that never talked to the catalogue makes its identifier now.
+    if (!settings_().InstallId.empty()) return;
+    TOnlineConfig changed = settings_();
+    changed.InstallId = MakeInstallId();
+    if (!ws_.Online().SetSettings(changed))
+        throw Error("Не удалось сохранить идентификатор установки");
 }
 
 std::vector<std::string> SystemsCatalogue::CommonFields(const std::string& name,
                                                         const std::string& mail) {
-    // The server keeps a system for the installation that published it, so a
-    // folder that never talked to the catalogue makes its identifier now.
-    if (settings_().InstallId.empty()) {
-        TOnlineConfig changed = settings_();
-        changed.InstallId = MakeInstallId();
-        if (!ws_.Online().SetSettings(changed))
-            throw Error("Не удалось сохранить идентификатор установки");
-    }
-    const TOnlineConfig& s = settings_();
-    return {std::string("appid=") + ApplicationId,
-            "appver=" + ProgramVersion(),
-            "hwdid=" + s.InstallId,
-            "cl_name=" + EscapeText(name),
-            "cl_mail=" + EscapeText(mail),
-            fmt::format("cl_lcid={}", UiLanguage)};
+    EnsureInstallId();
+    return CatalogueFields(settings_(), name, mail, UiLanguage);
 }
 
 std::string SystemsCatalogue::PostRaw(const char* page, const std::vector<std::string>& fields) {
-    if (!ServerSet()) throw Error(MsgNoServerUrl);
-    return HttpPostForm(Url(page), fields);
+    return CataloguePost(settings_(), page, fields);
 }
 
 bool SystemsCatalogue::GetSystemList(std::vector<tSystemInfo>& out, bool& hasResult) {
     out.clear();
     hasResult = false;
+    TSystemListFetch fetched;
     try {
-        std::vector<std::string> fields = {fmt::format("comblen={}", SystemsClen),
-                                           fmt::format("maxnums={}", SystemsMaxNums)};
-        const auto common = CommonFields(UserName(), UserMail());
-        fields.insert(fields.end(), common.begin(), common.end());
-        const TListPages list = ReadListPages([&](int64_t offset) {
-            std::vector<std::string> page = fields;
-            if (offset > 0) page.push_back(fmt::format("offset={}", offset));
-            return PostRaw("sys_getlist.php", page);
-        });
-        hasResult = list.HasResult;
-        for (const std::string& row : list.Rows) out.push_back(ParseSystemInfo(row));
-        listTotal_ = std::max<int64_t>(list.Total, static_cast<int64_t>(out.size()));
-        return true;
+        EnsureInstallId();
+        fetched = FetchSystemRows(settings_());
     } catch (const Error& e) {
-        out.clear();
-        host_.ShowError(MsgSystemListFailed + std::string(e.what()));
+        fetched.Error = e.what();
+    }
+    if (!fetched.Error.empty()) {
+        host_.ShowError(MsgSystemListFailed + fetched.Error);
         return false;
     }
+    hasResult = fetched.HasResult;
+    out = std::move(fetched.Rows);
+    listTotal_ = std::max<int64_t>(fetched.Total, static_cast<int64_t>(out.size()));
+    return true;
 }
 
 bool SystemsCatalogue::GetSystemData(int32_t id, std::string& clist) {
-    const std::vector<std::string> rows =
-        ReadServerRows(PostRaw("sys_getdata.php", {fmt::format("sys_id={}", id)}));
-    CheckServerRows(rows);
-    for (const std::string& row : rows) {
-        clist = Base64DecodeStrict(RowElement(row, "clist"));
-        if (!clist.empty()) return true;
-    }
-    clist.clear();
-    return false;
+    clist = FetchSystemData(settings_(), id);
+    return !clist.empty();
 }
 
 int32_t SystemsCatalogue::PutSystem(const tSystemData& d, bool remove) {
@@ -362,9 +404,18 @@ void SystemsCatalogue::DeleteOtherFiles(const tSystemInfo& info) {
 
 bool SystemsCatalogue::DownloadSystem(const tSystemInfo& info) {
     BusyGuard busy(host_, fmt::format("Загрузка \"{}\"...", info.title));
+    std::string clist;
     try {
-        std::string clist;
         GetSystemData(info.id, clist);
+    } catch (const Error& e) {
+        host_.ShowError(DownloadFailedText(info.id, e.what()));
+        return false;
+    }
+    return StoreSystem(info, clist);
+}
+
+bool SystemsCatalogue::StoreSystem(const tSystemInfo& info, const std::string& clist) {
+    try {
         const std::vector<std::string> lines = SystemTextLines(clist);
         if (clist.empty() || static_cast<int64_t>(lines.size()) != info.csize)
             throw Error(fmt::format(
@@ -381,7 +432,7 @@ bool SystemsCatalogue::DownloadSystem(const tSystemInfo& info) {
         if (info.created > 0) SetFileTime(path, info.created);
         if (!FileExists(path)) return false;
     } catch (const Error& e) {
-        host_.ShowError(fmt::format("Ошибка загрузки системы #{}!\r\r{}", info.id, e.what()));
+        host_.ShowError(DownloadFailedText(info.id, e.what()));
         return false;
     }
     DeleteOtherFiles(info);
@@ -401,6 +452,7 @@ void SystemsCatalogue::LoadSystemList(bool quietWithoutServer) {
     const int32_t keep = focusedId_;
     entries_.clear();
     focusedId_ = -1;
+    ++revision_;
     if (!ServerSet()) {
         host_.Notify(Change::Systems);
         if (!quietWithoutServer) RequireServer();
@@ -422,12 +474,66 @@ void SystemsCatalogue::LoadSystemList(bool quietWithoutServer) {
     }
     for (const tSystemInfo& s : list) {
         entries_.push_back(s);
-        const std::string file = LocalFile(s);
-        if (s.id > 0 && FileExists(file) && s.created > 0 && !FileTimeIs(file, s.created))
-            DownloadSystem(s);
+        if (SystemFileStale(ws_.DataDir(), s)) DownloadSystem(s);
     }
     if (Find(keep)) focusedId_ = keep;
     host_.Notify(Change::Systems);
+}
+
+std::optional<TSystemListRequest> SystemsCatalogue::BeginStartupList() {
+    // Without a server LoadSystemList(true) asks nobody.
+    if (!ServerSet()) {
+        LoadSystemList(true);
+        return std::nullopt;
+    }
+    TSystemListRequest request;
+    request.Revision = revision_;
+    try {
+        EnsureInstallId();
+    } catch (const Error& e) {
+        TSystemListFetch failed;
+        failed.Error = e.what();
+        ApplyStartupList(request, std::move(failed));
+        return std::nullopt;
+    }
+    request.Settings = settings_();
+    request.DataDir = ws_.DataDir();
+    return request;
+}
+
+bool SystemsCatalogue::ApplyStartupList(const TSystemListRequest& request,
+                                        TSystemListFetch fetched) {
+    if (request.Revision != revision_ || !enabled_) return false;
+    const int32_t keep = focusedId_;
+    entries_.clear();
+    focusedId_ = -1;
+    ++revision_;
+    if (!fetched.Error.empty()) {
+        host_.ShowError(MsgSystemListFailed + fetched.Error);
+        host_.Notify(Change::Systems);
+        return true;
+    }
+    listTotal_ = std::max<int64_t>(fetched.Total, static_cast<int64_t>(fetched.Rows.size()));
+    if (!fetched.HasResult) {
+        tSystemInfo placeholder;
+        placeholder.id = -1;
+        placeholder.title = SystemsPlaceholderTitle;
+        entries_.push_back(placeholder);
+        host_.Notify(Change::Systems);
+        return true;
+    }
+    for (const tSystemInfo& s : fetched.Rows) {
+        entries_.push_back(s);
+        // What was out of date when fetched is written now, if it still is.
+        if (const auto failed = fetched.ListErrors.find(s.id); failed != fetched.ListErrors.end())
+            host_.ShowError(DownloadFailedText(s.id, failed->second));
+        else if (const auto list = fetched.Lists.find(s.id);
+                 list != fetched.Lists.end() && SystemFileStale(ws_.DataDir(), s))
+            StoreSystem(s, list->second);
+    }
+    if (Find(keep)) focusedId_ = keep;
+    host_.Notify(Change::Systems);
+    return true;
 }
 
 bool SystemsCatalogue::DownloadSystems(const std::vector<int32_t>& ids) {
@@ -477,6 +583,7 @@ int32_t SystemsCatalogue::AddSystem(const tSystemData& data) {
     // The placeholder goes once there is a real entry.
     std::erase_if(entries_, [](const tSystemInfo& s) { return s.id <= 0; });
     entries_.push_back(entry);
+    ++revision_;
     focusedId_ = id;
     host_.Notify(Change::Systems);
     return id;
@@ -485,6 +592,7 @@ int32_t SystemsCatalogue::AddSystem(const tSystemData& data) {
 bool SystemsCatalogue::UpdateSystem(const tSystemData& data) {
     const int32_t id = PutSystem(data, false);
     if (id < 0) return false;
+    ++revision_;
     for (tSystemInfo& s : entries_) {
         if (s.id != data.id) continue;
         s = data;
@@ -514,6 +622,7 @@ bool SystemsCatalogue::DeleteFocused() {
     if (result != 0) return false;
     const std::string file = LocalFile(d);
     std::erase_if(entries_, [&](const tSystemInfo& s) { return s.id == d.id; });
+    ++revision_;
     focusedId_ = -1;
     host_.Notify(Change::Systems);
     std::error_code ec;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,33 @@ struct TSystemGamePlan {
 // number, stopping once 42 are found.
 std::vector<uint8_t> DistinctListNumbers(const TCombList& list);
 
+// The list as start-up loads it beside the window: the request is made on
+// the window's thread (SystemsCatalogue::BeginStartupList), fetched
+// anywhere (FetchSystemList: no host, no state, files only looked at), and
+// applied on the window's thread (SystemsCatalogue::ApplyStartupList).
+struct TSystemListRequest {
+    TOnlineConfig Settings;  // with the installation identifier
+    std::string DataDir;     // where the downloaded systems lie
+    uint64_t Revision = 0;   // of the entries when it was made
+};
+struct TSystemListFetch {
+    std::vector<tSystemInfo> Rows;
+    bool HasResult = false;  // the answer had a result region
+    int64_t Total = 0;
+    std::string Error;  // the cause of a failure; empty after a success
+    // Of the downloaded systems whose file is out of date: the combination
+    // list fetched anew (empty when the server gave none), or the cause
+    // its fetch failed, by id.
+    std::map<int32_t, std::string> Lists;
+    std::map<int32_t, std::string> ListErrors;
+};
+TSystemListFetch FetchSystemList(const TSystemListRequest& request);
+// The combination list of a system; empty when the server gave none.
+// Throws Error.
+std::string FetchSystemData(const TOnlineConfig& settings, int32_t id);
+// A downloaded system whose file does not carry the entry's publication time.
+bool SystemFileStale(const std::string& dataDir, const tSystemInfo& info);
+
 // Messages of the catalogue.
 inline constexpr const char* MsgSystemListFailed = "Ошибка загрузки списка систем!\r\r";
 inline constexpr const char* MsgSystemAddFailed = "Ошибка добавления системы!\r\r";
@@ -140,6 +169,14 @@ public:
     // again, the focus kept on the same id. quietWithoutServer: no message
     // when no server is set (start-up).
     void LoadSystemList(bool quietWithoutServer = false);
+    // LoadSystemList(true) in halves, for a load beside the window. Begin
+    // gives the request, or nothing when no request is due (then it has done
+    // what LoadSystemList(true) does). Apply gives the entries, files,
+    // messages and notice LoadSystemList(true) gives; false, changing
+    // nothing, when the entries changed or the catalogue was switched off
+    // since the request was made.
+    std::optional<TSystemListRequest> BeginStartupList();
+    bool ApplyStartupList(const TSystemListRequest& request, TSystemListFetch fetched);
     // The entries with these ids, in the order given; stops at the first failure.
     bool DownloadSystems(const std::vector<int32_t>& ids);
     tSystemData NewSystemData() const;
@@ -160,9 +197,12 @@ public:
     bool CanPlay() const;
 
 private:
-    std::string Url(const char* page) const;
+    void EnsureInstallId();
     std::vector<std::string> CommonFields(const std::string& name, const std::string& mail);
     std::string PostRaw(const char* page, const std::vector<std::string>& fields);
+    // Checks and writes a fetched combination list as DownloadSystem does,
+    // its failure's message shown.
+    bool StoreSystem(const tSystemInfo& info, const std::string& clist);
     void DeleteOtherFiles(const tSystemInfo& info);
 
     Host& host_;
@@ -171,6 +211,9 @@ private:
     std::vector<tSystemInfo> entries_;
     int32_t focusedId_ = -1;
     int64_t listTotal_ = 0;
+    // Counts the changes of the entries, so a load begun before one of them
+    // is not applied over it.
+    uint64_t revision_ = 0;
     bool enabled_ = true;
 };
 

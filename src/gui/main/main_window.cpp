@@ -36,6 +36,7 @@
 #include "ratings/ratings_tab.h"
 #include "regulars/regulars_commands.h"
 #include "regulars/regulars_tab.h"
+#include "online/catalogue_loads.h"
 #include "online/update_commands.h"
 #include "stats/graphs_tab.h"
 #include "stats/stat_selectors.h"
@@ -128,6 +129,7 @@ void MainWindow::RegisterCommands() {
     // Before the tabs: the draws panel carries the download button.
     onlineCommands_ = std::make_unique<OnlineCommands>(*ws_, *commands_, this);
     updateCommands_ = new UpdateCommands(*ws_, *commands_, this, [this] { RestartAfterUpdate(); });
+    catalogueLoads_ = new CatalogueLoads(*ws_, this);
     helpCommands_ = std::make_unique<HelpCommands>(*commands_, this, [this] { return ActiveHelpPage(); });
 }
 
@@ -427,6 +429,11 @@ void MainWindow::OnInitTimer() {
 
 int MainWindow::AutoSelfUpdate() { return updateCommands_->CheckOnStart(); }
 
+bool MainWindow::LoadCataloguesBeside() {
+    catalogueLoads_->Start();
+    return true;
+}
+
 void MainWindow::RestartAfterUpdate() {
     if (!RestartProgram()) return;
     close();
@@ -480,6 +487,7 @@ void MainWindow::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     initTimer_.stop();
+    if (catalogueLoads_) catalogueLoads_->Cancel();
     if (created_) SaveLayout();
     tessara::RunShutdown(*ws_);
 }

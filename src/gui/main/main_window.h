@@ -12,6 +12,7 @@
 #include "main/gui_host.h"
 
 class AnalysisCommands;
+class CatalogueLoads;
 class CombsTab;
 class NumberViews;
 class CommandTable;
@@ -44,6 +45,8 @@ class MainWindow : public QMainWindow, private tessara::StartupHooks {
     Q_OBJECT
   public:
     UpdateCommands& Updates() { return *updateCommands_; }
+    // The start-up loads of the online catalogues.
+    CatalogueLoads& Catalogues() { return *catalogueLoads_; }
     // params: the command line without the program name.
     explicit MainWindow(const std::vector<std::string>& params, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -82,6 +85,7 @@ class MainWindow : public QMainWindow, private tessara::StartupHooks {
     void RefreshViews() override { RefreshViews(true); }
     void SetVersionCaption(const std::string& version) override;
     int AutoSelfUpdate() override;
+    bool LoadCataloguesBeside() override;
 
     void BuildTabs();
     void BuildMenu();
@@ -121,6 +125,7 @@ class MainWindow : public QMainWindow, private tessara::StartupHooks {
     ScriptLibraryPanel* libraryPanel_ = nullptr;
     QTimer libraryHeightTimer_;
     UpdateCommands* updateCommands_ = nullptr;
+    CatalogueLoads* catalogueLoads_ = nullptr;
     ShellCommands* shellCommands_ = nullptr;
     std::unique_ptr<HelpCommands> helpCommands_;
     // The help page of the tab that holds the focus (the right side by default).
