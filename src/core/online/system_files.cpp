@@ -105,6 +105,27 @@ std::string SaveMadeSystem(const std::string& dataDir, int nums, int olap, const
     return path;
 }
 
+std::string ShippedSystemsDir(const std::string& exeDir) {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::path(exeDir).parent_path() / "share" / "tessara" / "systems";
+    return std::filesystem::is_directory(dir, ec) ? dir.string() : std::string();
+}
+
+void InstallShippedSystems(const std::string& dataDir, const std::string& shippedDir) {
+    std::error_code ec;
+    if (shippedDir.empty() || std::filesystem::exists(SystemsDir(dataDir), ec)) return;
+    std::filesystem::create_directories(SystemsDir(dataDir), ec);
+    if (ec) return;
+    for (const auto& entry : std::filesystem::directory_iterator(shippedDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        // Only plain system files of the starter set's ids.
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec) || !IsLocalSystemId(SystemFileId(name))) continue;
+        std::error_code copy;
+        std::filesystem::copy_file(entry.path(), JoinPath(SystemsDir(dataDir), name),
+                                   std::filesystem::copy_options::skip_existing, copy);
+    }
+}
+
 bool LoadSystemFor(Host& host, const std::string& dataDir, const std::vector<uint8_t>& numbers,
                    std::vector<TCombination>& combinations, std::string& fileOrMessage,
                    const std::string& chosen) {

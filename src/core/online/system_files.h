@@ -40,6 +40,14 @@ int32_t NextMadeSystemId(const std::string& dataDir);
 // missing. Returns the path; throws Error.
 std::string SaveMadeSystem(const std::string& dataDir, int nums, int olap, const std::string& text);
 
+// The starter set installed with the program (PREFIX/share/tessara/systems
+// beside PREFIX/bin); empty when there is none.
+std::string ShippedSystemsDir(const std::string& exeDir);
+// A data folder without a systems folder gets the starter set: a fresh
+// installation plays systems offline, and systems the user deleted later
+// stay deleted. Failures are left unsaid (the game then says what is missing).
+void InstallShippedSystems(const std::string& dataDir, const std::string& shippedDir);
+
 // Positions of one line of a system's text: the first six words, split at
 // any of " *+,-./:;=\_|~". Throws Error when there are fewer than six or one
 // is not an integer.
