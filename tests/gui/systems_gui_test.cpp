@@ -133,6 +133,7 @@ class SystemsGuiTest : public QObject {
         QCOMPARE(Cell(wheel, 2, 1), QStringLiteral("3 из 3"));
         QVERIFY(form.findChild<QLabel*>(QStringLiteral("lbBest"))->text().startsWith(QStringLiteral("Лучший размер: ")));
         QVERIFY(save->isEnabled());
+        Shot(&form, "make_system");
         const QString path = form.Save();
         QVERIFY(std::filesystem::exists(path.toStdString()));
         QCOMPARE(QString::fromStdString(ws.Systems().ChosenSystem(12)),
@@ -153,6 +154,7 @@ class SystemsGuiTest : public QObject {
         form.findChild<QSpinBox*>(QStringLiteral("seSeconds"))->setValue(600);
         form.Start();
         QTRY_VERIFY_WITH_TIMEOUT(form.findChild<QLabel*>(QStringLiteral("lbBest"))->text().contains(QStringLiteral("Лучший")), 20000);
+        Shot(&form, "make_system_running");
         stop->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.Running(), 20000);
         QVERIFY(form.Result());

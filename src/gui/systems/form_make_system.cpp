@@ -213,7 +213,7 @@ void TFormMakeSystem::Finish() {
         text += QStringLiteral(" (известное построение)");
     else
         text += QStringLiteral(" (жадный выбор дал %1)").arg(w.GreedyLines);
-    if (w.LowerBound > 0) text += QStringLiteral("; меньше %1 не бывает").arg(w.LowerBound);
+    if (w.LowerBound > 0) text += QStringLiteral(" (нижняя граница: %1)").arg(w.LowerBound);
     lbResult_->setText(text);
     ShowWheelCheck(sgWheel_, nullptr, &w.Check);
 }
