@@ -71,7 +71,7 @@ TEST(WheelMake, SearchReachesKnownOptima) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.V);
-        const TWheel w = GenerateWheel(c.V, c.M, c.T, Moves(3'000'000));
+        const TWheel w = GenerateWheel(c.V, c.M, c.T, Moves(400'000));
         EXPECT_FALSE(w.Construction);
         EXPECT_EQ(static_cast<int>(w.Lines.size()), c.Lines);
         EXPECT_GE(w.Check.Guarantee(c.M), c.T);
@@ -80,13 +80,13 @@ TEST(WheelMake, SearchReachesKnownOptima) {
 }
 
 TEST(WheelMake, TheSeedMakesARunRepeatable) {
-    const TWheel a = GenerateWheel(14, 6, 4, Moves(20000, 7));
-    const TWheel b = GenerateWheel(14, 6, 4, Moves(20000, 7));
+    const TWheel a = GenerateWheel(14, 6, 4, Moves(5000, 7));
+    const TWheel b = GenerateWheel(14, 6, 4, Moves(5000, 7));
     EXPECT_EQ(a.Lines, b.Lines);
     EXPECT_GE(a.Check.Guarantee(6), 4);
     // Progress reports the greedy size first and never grows.
     std::vector<int> seen;
-    TWheelLimits l = Moves(20000, 7);
+    TWheelLimits l = Moves(5000, 7);
     l.Progress = [&](int size) { seen.push_back(size); };
     const TWheel c = GenerateWheel(14, 6, 4, l);
     EXPECT_EQ(c.Lines, a.Lines);

@@ -248,6 +248,7 @@ class TAnnealer {
         if (static_cast<int>(lines_.size()) <= std::max(lowerBound, 1)) return;
         DropLine();
         const uint64_t cycle = std::clamp<uint64_t>(patience / 6, 5000, 2'000'000);
+        double temperature = kHot;
         uint64_t moves = 0, stale = 0;
         std::vector<uint64_t> inner, outer;
         std::vector<uint32_t> lost, gained;
@@ -266,8 +267,11 @@ class TAnnealer {
             if ((moves & 255) == 0 && stop.load(std::memory_order_relaxed)) return;
             ++moves;
             // Cooling from kHot to kCold over a cycle, then again from hot.
-            const double phase = static_cast<double>(stale % cycle) / static_cast<double>(cycle);
-            const double temperature = kHot * std::pow(kCold / kHot, phase);
+            if ((stale & 63) == 0) {
+                const double phase =
+                    static_cast<double>(stale % cycle) / static_cast<double>(cycle);
+                temperature = kHot * std::pow(kCold / kHot, phase);
+            }
             ++stale;
 
             // An uncovered subset and a line that comes closest to it.
@@ -317,11 +321,22 @@ class TAnnealer {
     const std::vector<uint64_t>& Best() const { return best_; }
 
   private:
-    static constexpr double kHot = 1.0;
-    static constexpr double kCold = 0.08;
+    // A move worse by one is taken half the time when hot, almost never when cold.
+    static constexpr double kHot = 0.5;
+    static constexpr double kCold = 0.05;
 
     void DropLine() {
-        const size_t i = rng_() % lines_.size();
+        // The line that alone covers the fewest subsets leaves the least to mend.
+        size_t i = 0;
+        uint64_t fewest = UINT64_MAX;
+        for (size_t k = 0; k < lines_.size(); ++k) {
+            uint64_t alone = 0;
+            cover_.ForCovered(lines_[k], [&](uint32_t r) { alone += cover_.Count(r) == 1; });
+            if (alone < fewest || (alone == fewest && rng_() % 2)) {
+                fewest = alone;
+                i = k;
+            }
+        }
         cover_.RemoveLine(lines_[i]);
         lines_[i] = lines_.back();
         lines_.pop_back();
