@@ -387,7 +387,7 @@ void CheckWheelRequest(int v, int m, int t, const TWheelLimits& limits) {
         throw Error(fmt::format("Недопустимое время поиска: {} с (допустимо от 0 до {})",
                                 limits.Seconds, static_cast<int>(WheelMaxSeconds)));
     if (limits.Seconds == 0 && limits.Iterations == 0 && limits.Patience == 0 && !limits.Stop)
-        throw Error("Поиск без предела времени должен быть ограничен числом шагов");
+        throw Error("Время поиска должно быть больше нуля");
     if (limits.Threads > WheelMaxThreads)
         throw Error(fmt::format("Недопустимое число потоков поиска: {} (допустимо до {})",
                                 limits.Threads, WheelMaxThreads));
