@@ -190,6 +190,27 @@ TEST(WheelMake, AMadeSystemIsSavedChosenAndPlayed) {
     EXPECT_EQ(fs::path(plan.File).filename().string(), "6-07-2_0003.dat");
 }
 
+// An installed program gives a data folder without systems the starter set
+// once; systems deleted later stay deleted, and only starter files are taken.
+TEST(WheelMake, TheStarterSetReachesANewDataFolderOnce) {
+    TempDir root;
+    fs::create_directories(root.File("bin"));
+    EXPECT_EQ(ShippedSystemsDir(root.File("bin")), "");
+    fs::create_directories(root.File("share/tessara/systems"));
+    const std::string shipped = ShippedSystemsDir(root.File("bin"));
+    ASSERT_FALSE(shipped.empty());
+    WriteBytes(shipped + "/6-12-3_2000001233.dat", "01 02 03 04 05 06\r\n");
+    WriteBytes(shipped + "/6-10-2_0015.dat", "01 02 03 04 05 06\r\n");
+    const std::string data = root.File("data");
+    fs::create_directories(data);
+    InstallShippedSystems(data, shipped);
+    EXPECT_EQ(SystemFilesFor(data, 12), std::vector<std::string>{"6-12-3_2000001233.dat"});
+    EXPECT_TRUE(SystemFilesFor(data, 10).empty());
+    fs::remove(data + "/Systems/6-12-3_2000001233.dat");
+    InstallShippedSystems(data, shipped);
+    EXPECT_TRUE(SystemFilesFor(data, 12).empty());
+}
+
 // Every system shipped with the program keeps what its name promises: the
 // id tells "t if m" (ShippedSystemIdFirst + v * 100 + t * 10 + m).
 TEST(WheelMake, ShippedSystemsKeepTheirPromise) {

@@ -193,8 +193,7 @@ std::vector<uint64_t> Greedy(const TProblem& p, const std::atomic<bool>* stop) {
     uint64_t score = 0;
     for (int k = p.t; k <= std::min(p.m, kLine); ++k)
         score += Binomial(kLine, k) * Binomial(p.v - kLine, p.m - k);
-    const uint64_t budget =
-        std::clamp<uint64_t>(4'000'000 / std::max<uint64_t>(score, 1), 4, 1000);
+    const uint64_t budget = std::clamp<uint64_t>(4'000'000 / std::max<uint64_t>(score, 1), 4, 1000);
     uint32_t first = 0;
     while (cover.Uncovered() > 0) {
         if (stop && stop->load(std::memory_order_relaxed)) return {};
