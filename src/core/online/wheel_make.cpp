@@ -139,6 +139,13 @@ class TCover {
                 for (const uint64_t b : outer_) f(p_.Rank(a | b));
         }
     }
+    // Every subset uncovered again, then the lines added.
+    void Reset(const std::vector<uint64_t>& lines) {
+        std::fill(count_.begin(), count_.end(), 0);
+        uncovered_.clear();
+        for (uint32_t r = 0; r < p_.count; ++r) Uncover(r);
+        for (const uint64_t l : lines) AddLine(l);
+    }
     void AddLine(uint64_t line) {
         ForCovered(line, [&](uint32_t r) { Inc(r); });
     }
@@ -244,8 +251,16 @@ class TAnnealer {
              std::atomic<int>& reached) {
         best_ = lines_;
         reached.store(static_cast<int>(best_.size()), std::memory_order_relaxed);
-        if (static_cast<int>(lines_.size()) <= std::max(lowerBound, 1)) return;
-        DropLine();
+        const int floor = std::max(lowerBound, 1);
+        if (static_cast<int>(lines_.size()) <= floor) return;
+        // Far above the best size one line at a time takes long: a step of a
+        // fortieth of the lines at first, halved whenever it fails.
+        int step = std::max(1, static_cast<int>(lines_.size()) / 40);
+        auto drop = [&] {
+            const int k = std::min(step, static_cast<int>(lines_.size()) - floor);
+            for (int i = 0; i < k; ++i) DropLine();
+        };
+        drop();
         const uint64_t cycle = std::clamp<uint64_t>(patience / 6, 5000, 2'000'000);
         double temperature = kHot;
         uint64_t moves = 0, stale = 0;
@@ -257,12 +272,22 @@ class TAnnealer {
             if (cover_.Uncovered() == 0) {
                 best_ = lines_;
                 reached.store(static_cast<int>(best_.size()), std::memory_order_relaxed);
-                if (static_cast<int>(lines_.size()) <= std::max(lowerBound, 1)) return;
-                DropLine();
+                if (static_cast<int>(lines_.size()) <= floor) return;
+                drop();
                 stale = 0;
                 continue;
             }
-            if ((iterations && moves >= iterations) || stale >= patience) return;
+            if (iterations && moves >= iterations) return;
+            if (step > 1 && stale >= patience / 4) {
+                // Back to the best wheel and a smaller step.
+                step = std::max(1, step / 2);
+                lines_ = best_;
+                cover_.Reset(lines_);
+                drop();
+                stale = 0;
+                continue;
+            }
+            if (stale >= patience) return;
             if ((moves & 255) == 0 && stop.load(std::memory_order_relaxed)) return;
             ++moves;
             // Cooling from kHot to kCold over a cycle, then again from hot.
