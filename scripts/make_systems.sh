@@ -3,11 +3,14 @@
 # "3 if 6", "4 if 4", "4 if 6" and "5 if 5" on 7 to 20 numbers where they
 # stay under 500 lines, and the three constructions. Every file is checked
 # by the generator before it is written; a test checks them again.
-#   scripts/make_systems.sh [tessara-cli] [seconds per case]
+# A file already there is replaced only by a smaller system, so running the
+# script again (with more time) can only improve the set.
+#   scripts/make_systems.sh [tessara-cli] [seconds per case] [first count of numbers]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cli=${1:-build/release/src/cli/tessara-cli}
 seconds=${2:-20}
+first=${3:-7}
 out=data/systems
 mkdir -p "$out"
 
@@ -32,8 +35,11 @@ make_one() {
   fi
   local lines
   lines=$(grep -c . "$tmp")
-  if [ "$lines" -lt 500 ]; then
+  local old=999999
+  if [ -f "$out/$name" ]; then old=$(grep -c . "$out/$name"); fi
+  if [ "$lines" -lt 500 ] && [ "$lines" -lt "$old" ]; then
     mv "$tmp" "$out/$name"
+    chmod 644 "$out/$name"
     echo "$v $t $m $lines"
   else
     rm -f "$tmp"
@@ -41,7 +47,7 @@ make_one() {
   rm -f "$tmp.log"
 }
 
-for v in $(seq 7 20); do
+for v in $(seq "$first" 20); do
   for tm in "3 3" "3 6" "4 4" "4 6" "5 5"; do
     make_one "$v" $tm
   done
