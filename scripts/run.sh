@@ -13,6 +13,11 @@ mkdir -p "$demo"
 if [ ! -f "$demo/Tessara_6x42.ldr" ]; then
   cp "$root/data/sample/Tessara_6x42.ldr" "$demo/"
 fi
+# The starter set of systems, so that the system game plays at once.
+if [ ! -d "$demo/Systems" ]; then
+  mkdir -p "$demo/Systems"
+  cp "$root/data/systems/"*.dat "$demo/Systems/"
+fi
 # The demo scenario, also as the current scenario of a new demo folder.
 cp -n "$root/data/sample/Tessara_demo.lsc" "$demo/" 2>/dev/null || true
 if [ ! -f "$demo/Tessara_6x42.lss" ]; then

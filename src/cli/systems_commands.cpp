@@ -12,6 +12,8 @@
 #include "online/server_rows.h"
 #include "online/system_files.h"
 #include "online/wheel_check.h"
+#include "online/wheel_make.h"
+#include "base/ini_file.h"
 #include "stakes/stake_create.h"
 
 namespace tessara::cli {
@@ -227,6 +229,22 @@ int Play(CommandContext& c) {
     return Done(host, ok);
 }
 
+// The guarantee table of a checked system: for every m the guarantee, the
+// subsets that miss one more and their share; then how often each position
+// is played.
+void PrintWheelCheck(std::ostream& out, const TWheelCheck& w) {
+    for (int m = 1; m <= TWheelCheck::MaxM; ++m) {
+        if (!w.Has(m)) continue;
+        const int g = w.Guarantee(m);
+        // A full guarantee leaves nothing above it to miss.
+        const bool full = g >= m;
+        out << fmt::format("{}\t{}\t{}\t{:.4f}%\n", m, g, full ? 0 : w.Holes(m, g + 1),
+                           full ? 0.0 : 100.0 * w.HoleShare(m, g + 1));
+    }
+    out << '\n';
+    for (size_t p = 0; p < w.PositionCounts.size(); ++p) out << fmt::format("{:02d}\t{}\n", p + 1, w.PositionCounts[p]);
+}
+
 int Check(CommandContext& c) {
     if (!c.ExpectArgs(1, 1, {"ФАЙЛ"})) return 2;
     const std::string& path = c.Args[0];
@@ -237,18 +255,88 @@ int Check(CommandContext& c) {
         c.Err << "Ошибка: " << ConsoleText("Ошибка проверки системы \"" + path + "\"!\r\r" + e.what()) << "\n";
         return 1;
     }
-    for (int m = 1; m <= TWheelCheck::MaxM; ++m) {
-        if (!w.Has(m)) continue;
-        const int g = w.Guarantee(m);
-        // A full guarantee leaves nothing above it to miss.
-        const bool full = g >= m;
-        c.Out << fmt::format("{}\t{}\t{}\t{:.4f}%\n", m, g, full ? 0 : w.Holes(m, g + 1),
-                             full ? 0.0 : 100.0 * w.HoleShare(m, g + 1));
-    }
-    c.Out << '\n';
-    for (size_t p = 0; p < w.PositionCounts.size(); ++p)
-        c.Out << fmt::format("{:02d}\t{}\n", p + 1, w.PositionCounts[p]);
+    PrintWheelCheck(c.Out, w);
     return 0;
+}
+
+bool ReadWheelInt(CommandContext& c, const std::string& name, const std::string& text, int& value) {
+    if (text.empty()) {
+        c.Refuse("не указан " + name);
+        return false;
+    }
+    return c.ReadInt(name, std::string(Trim(text)), INT32_MIN, INT32_MAX, value);
+}
+
+int Make(CommandContext& c) {
+    const std::string numbersText = c.TakeOption("--numbers", "");
+    const std::string guaranteeText = c.TakeOption("--guarantee", "");
+    const std::string ifText = c.TakeOption("--if", "");
+    const std::string secondsText = c.TakeOption("--seconds", "60");
+    const std::string seedText = c.TakeOption("--seed", "1");
+    const std::string out = c.TakeOption("--out", "");
+    int v = 0, t = 0, m = 0, seed = 0;
+    double seconds = 0;
+    if (!ReadWheelInt(c, "--numbers", numbersText, v) || !ReadWheelInt(c, "--guarantee", guaranteeText, t) ||
+        !ReadWheelInt(c, "--if", ifText, m) || !c.ReadInt("--seed", std::string(Trim(seedText)), 0, INT32_MAX, seed) ||
+        !c.ExpectArgs(0, 0, {}))
+        return 2;
+    if (!TryParseFloat(Trim(secondsText), seconds)) return c.Refuse("неверное значение --seconds \"" + secondsText + "\"");
+    TWheelLimits limits;
+    limits.Seconds = seconds;
+    limits.Seed = static_cast<uint64_t>(seed);
+    TWheel w;
+    try {
+        w = GenerateWheel(v, m, t, limits);
+    } catch (const Error& e) {
+        c.Err << "Ошибка: " << ConsoleText(std::string(MsgWheelMakeFailed) + e.what()) << "\n";
+        return 1;
+    }
+    std::string path = out;
+    try {
+        const std::string text = WheelText(w.Lines);
+        if (out.empty())
+            path = SaveMadeSystem(c.DataDir, v, t, text);
+        else
+            WriteFileAtomic(out, Utf8ToCp1251(text));
+    } catch (const Error& e) {
+        c.Err << "Ошибка: " << ConsoleText("Ошибка записи файла \"" + path + "\"!\r\r" + e.what()) << "\n";
+        return 1;
+    }
+    c.Out << fmt::format("Система «{}» на {} чисел: {} комбинаций{}\n", GuaranteeText(t, m), v, w.Lines.size(),
+                         w.Construction ? " (построение)" : "");
+    c.Out << path << "\n\n";
+    PrintWheelCheck(c.Out, w.Check);
+    return 0;
+}
+
+// The local systems for a count of numbers; "*" marks the one that plays.
+int Local(CommandContext& c) {
+    int n = 0;
+    if (!c.ExpectArgs(1, 1, {"ЧИСЕЛ"}) || !c.ReadInt("ЧИСЕЛ", c.Args[0], 7, 42, n)) return 2;
+    ConsoleHost host(c.Err, c.Yes);
+    auto ws = c.OpenReadOnly(host);
+    if (!ws) return 1;
+    const std::vector<std::string> files = SystemFilesFor(ws->DataDir(), n);
+    const std::string chosen = ws->Systems().ChosenSystem(n);
+    const bool known = std::find(files.begin(), files.end(), chosen) != files.end();
+    for (size_t i = 0; i < files.size(); ++i)
+        c.Out << ((known ? files[i] == chosen : i == 0) ? "*\t" : "\t") << files[i] << '\n';
+    return 0;
+}
+
+int Choose(CommandContext& c) {
+    int n = 0;
+    if (!c.ExpectArgs(1, 2, {"ЧИСЕЛ", "ФАЙЛ"}) || !c.ReadInt("ЧИСЕЛ", c.Args[0], 7, 42, n)) return 2;
+    const std::string name = c.Args.size() > 1 ? c.Args[1] : std::string();
+    ConsoleHost host(c.Err, c.Yes);
+    auto ws = c.OpenWorkspace(host);
+    if (!ws) return 1;
+    const std::vector<std::string> files = SystemFilesFor(ws->DataDir(), n);
+    if (!name.empty() && std::find(files.begin(), files.end(), name) == files.end()) {
+        c.Err << "Ошибка: системы \"" << name << "\" для " << n << " чисел нет в папке \"" << SystemsFolder << "\"\n";
+        return 1;
+    }
+    return Done(host, ws->Systems().ChooseSystem(n, name));
 }
 
 }  // namespace
@@ -262,6 +350,9 @@ const std::vector<Command>& SystemsCommands() {
         {"systems", "delete", "ID --yes", Delete},
         {"systems", "play", "(--whole|--in-list) [--draw N] [--draws K] [--list ФАЙЛ.lcv]", Play},
         {"systems", "check", "ФАЙЛ", Check},
+        {"systems", "make", "--numbers V --guarantee T --if M [--seconds S] [--seed N] [--out ФАЙЛ]", Make},
+        {"systems", "local", "ЧИСЕЛ", Local},
+        {"systems", "choose", "ЧИСЕЛ [ФАЙЛ]", Choose},
     };
     return commands;
 }

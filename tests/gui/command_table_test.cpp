@@ -170,6 +170,8 @@ const WrittenCommand kTable[] = {
     {"SystemsAdd", "Добавить", "", "Системы"},
     {"SystemsProp", "Свойства", "", "Системы"},
     {"SystemsDel", "Удалить", "", "Системы"},
+    {"SystemsMake", "Создать систему...", "", "Системы"},
+    {"SystemsChoose", "Выбор системы для игры...", "", "Системы"},
     {"SystemStakeAll", "Cистемная игра по списку системы", "Ctrl+Alt+J", "Системы"},
     {"SystemStakeFilter", "Cистемная игра по списку комбинаций", "Alt+J", "Системы"},
 };
@@ -196,7 +198,9 @@ const char* const kMainMenu[][2] = {
      "RatingsEffMode0 RatingsEffMode1 RatingsEffMode2 ] | RatingsRefresh | RatingsToScript RatingsLuck | "
      "RatingsExport RatingsXlsExport"},
     {"Регуляры", "TablesAdd TablesDel | TablesStakeAdd TablesStakeTest"},
-    {"Системы", "SystemsOn | SystemsDownload | SystemsRefresh | SystemsAdd SystemsProp SystemsDel"},
+    {"Системы",
+     "SystemsOn | SystemsDownload | SystemsRefresh | SystemsAdd SystemsProp SystemsDel | SystemsMake "
+     "SystemsChoose"},
     {"Сценарий",
      "ScriptOpen ScriptSave | [Online-каталог_сценариев ScriptLibrary ScriptLibraryDownload "
      "ScriptLibraryView ScriptLibraryUpload ScriptLibraryReplace ScriptLibraryDelete "

@@ -22,7 +22,10 @@
 #include "online/system_files.h"
 #include "server_support.h"
 #include "stakes/form_multi.h"
+#include "systems/form_make_system.h"
 #include "systems/form_system.h"
+#include <QProgressBar>
+#include <QSpinBox>
 #include "test_support.h"
 
 using namespace tessara;
@@ -106,6 +109,56 @@ class SystemsGuiTest : public QObject {
         QCOMPARE(right->isTabVisible(tab), !on);
         QCOMPARE(game->isVisible(), !on);
         QCOMPARE(window->Work().Systems().Enabled(), !on);
+    }
+
+    // A system is made in the window beside the running search, shown with
+    // its guarantee table, saved into the systems folder and chosen to play.
+    void MakeShowSaveAndChoose() {
+        test::TempDir dir;
+        test::RecordingHost host;
+        Workspace ws(host, dir.Path());
+        TFormMakeSystem form(ws);
+        form.findChild<QSpinBox*>(QStringLiteral("seNumbers"))->setValue(12);
+        form.findChild<QSpinBox*>(QStringLiteral("seGuarantee"))->setValue(3);
+        form.findChild<QSpinBox*>(QStringLiteral("seIf"))->setValue(3);
+        form.findChild<QSpinBox*>(QStringLiteral("seSeconds"))->setValue(2);
+        auto* stop = form.findChild<QPushButton*>(QStringLiteral("btnStop"));
+        auto* save = form.findChild<QPushButton*>(QStringLiteral("btnSave"));
+        QVERIFY(!stop->isEnabled() && !save->isEnabled());
+        form.Start();
+        QVERIFY(form.Running() && stop->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Running(), 20000);
+        QVERIFY(form.Result());
+        auto* wheel = form.findChild<QTableWidget*>(QStringLiteral("sgWheel"));
+        QCOMPARE(Cell(wheel, 2, 1), QStringLiteral("3 из 3"));
+        QVERIFY(form.findChild<QLabel*>(QStringLiteral("lbBest"))->text().startsWith(QStringLiteral("Лучший размер: ")));
+        QVERIFY(save->isEnabled());
+        Shot(&form, "make_system");
+        const QString path = form.Save();
+        QVERIFY(std::filesystem::exists(path.toStdString()));
+        QCOMPARE(QString::fromStdString(ws.Systems().ChosenSystem(12)),
+                 QString::fromStdString(std::filesystem::path(path.toStdString()).filename().string()));
+        QVERIFY(!save->isEnabled());
+
+        // A refused choice says why and starts nothing.
+        form.findChild<QSpinBox*>(QStringLiteral("seGuarantee"))->setValue(5);
+        form.findChild<QSpinBox*>(QStringLiteral("seIf"))->setValue(4);
+        form.Start();
+        QVERIFY(!form.Running());
+        QVERIFY(host.Messages.back().Text.find("Ошибка создания системы!") == 0);
+
+        // A long search stops on "Стоп" with the best found so far.
+        form.findChild<QSpinBox*>(QStringLiteral("seNumbers"))->setValue(20);
+        form.findChild<QSpinBox*>(QStringLiteral("seGuarantee"))->setValue(3);
+        form.findChild<QSpinBox*>(QStringLiteral("seIf"))->setValue(6);
+        form.findChild<QSpinBox*>(QStringLiteral("seSeconds"))->setValue(600);
+        form.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(form.findChild<QLabel*>(QStringLiteral("lbBest"))->text().contains(QStringLiteral("Лучший")), 20000);
+        Shot(&form, "make_system_running");
+        stop->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Running(), 20000);
+        QVERIFY(form.Result());
+        QCOMPARE(Cell(wheel, 5, 1).left(1), QStringLiteral("3"));
     }
 
     void WheelCheckFollowsTheList() {

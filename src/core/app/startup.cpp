@@ -4,6 +4,7 @@
 #include "base/view_keys.h"
 #include "model/error.h"
 #include "online/draws_download.h"
+#include "online/system_files.h"
 #include "stats/prefetch.h"
 
 namespace tessara {
@@ -75,6 +76,7 @@ InitOutcome RunInitTick(Workspace& ws, const TStartupSwitches& switches, Startup
         hooks.SetVersionCaption(ProgramVersion());
         ws.SetDrawsOffset(0);
         if (!ws.LoadStakesFile()) return InitOutcome::Exit;
+        InstallShippedSystems(ws.DataDir(), ShippedSystemsDir(ExecutableDir()));
         ws.LoadDrawsFile();
         ws.GenerateCombs(true, ws.GenerateDefaults());
         hooks.RefreshViews();

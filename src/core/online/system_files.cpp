@@ -62,10 +62,17 @@ std::array<int, 6> ParseSystemLine(const std::string& line) {
     return positions;
 }
 
-bool LoadSystemFor(Host& host, const std::string& dataDir, const std::vector<uint8_t>& numbers,
-                   std::vector<TCombination>& combinations, std::string& fileOrMessage) {
-    combinations.clear();
-    const int n = static_cast<int>(numbers.size());
+int64_t SystemFileId(const std::string& name) {
+    const size_t under = name.rfind('_');
+    if (under == std::string::npos || name.size() < under + 6 || name.compare(name.size() - 4, 4, ".dat") != 0)
+        return -1;
+    const std::string digits = name.substr(under + 1, name.size() - 4 - under - 1);
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoll(digits);
+}
+
+std::vector<std::string> SystemFilesFor(const std::string& dataDir, int n) {
     const std::string prefix = fmt::format("{}-{:02d}-", BallsInDraw, n);
     std::vector<std::string> found;
     std::error_code ec;
@@ -73,14 +80,65 @@ bool LoadSystemFor(Host& host, const std::string& dataDir, const std::vector<uin
         const std::string name = entry.path().filename().string();
         if (entry.is_regular_file(ec) && MatchesPattern(name, prefix)) found.push_back(name);
     }
+    // Name order, so the default does not depend on the folder's order.
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+int32_t NextMadeSystemId(const std::string& dataDir) {
+    int64_t next = MadeSystemIdFirst;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(SystemsDir(dataDir), ec)) {
+        const int64_t id = SystemFileId(entry.path().filename().string());
+        if (id >= next) next = id + 1;
+    }
+    if (next > INT32_MAX) throw Error("Номера для новых систем исчерпаны");
+    return static_cast<int32_t>(next);
+}
+
+std::string SaveMadeSystem(const std::string& dataDir, int nums, int olap, const std::string& text) {
+    std::error_code ec;
+    std::filesystem::create_directories(SystemsDir(dataDir), ec);
+    if (ec) throw Error(ec.message());
+    const std::string path = SystemFileName(dataDir, nums, olap, NextMadeSystemId(dataDir));
+    WriteFileAtomic(path, Utf8ToCp1251(text));
+    return path;
+}
+
+std::string ShippedSystemsDir(const std::string& exeDir) {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::path(exeDir).parent_path() / "share" / "tessara" / "systems";
+    return std::filesystem::is_directory(dir, ec) ? dir.string() : std::string();
+}
+
+void InstallShippedSystems(const std::string& dataDir, const std::string& shippedDir) {
+    std::error_code ec;
+    if (shippedDir.empty() || std::filesystem::exists(SystemsDir(dataDir), ec)) return;
+    std::filesystem::create_directories(SystemsDir(dataDir), ec);
+    if (ec) return;
+    for (const auto& entry : std::filesystem::directory_iterator(shippedDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        // Only plain system files of the starter set's ids.
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec) || !IsLocalSystemId(SystemFileId(name))) continue;
+        std::error_code copy;
+        std::filesystem::copy_file(entry.path(), JoinPath(SystemsDir(dataDir), name),
+                                   std::filesystem::copy_options::skip_existing, copy);
+    }
+}
+
+bool LoadSystemFor(Host& host, const std::string& dataDir, const std::vector<uint8_t>& numbers,
+                   std::vector<TCombination>& combinations, std::string& fileOrMessage,
+                   const std::string& chosen) {
+    combinations.clear();
+    const int n = static_cast<int>(numbers.size());
+    const std::vector<std::string> found = SystemFilesFor(dataDir, n);
     if (found.empty()) {
         fileOrMessage = fmt::format(kMsgNoSystem, n);
         host.ShowError(fileOrMessage + kMsgNoSystemHint);
         return false;
     }
-    // The first in name order, so the choice does not depend on the folder's order.
-    std::sort(found.begin(), found.end());
-    fileOrMessage = JoinPath(SystemsDir(dataDir), found.front());
+    const bool take = !chosen.empty() && std::find(found.begin(), found.end(), chosen) != found.end();
+    fileOrMessage = JoinPath(SystemsDir(dataDir), take ? chosen : found.front());
     try {
         for (const std::string& raw : SplitLines(Cp1251ToUtf8(ReadFileBytes(fileOrMessage)))) {
             // A blank line (the end of a hand-edited file) holds no combination.

@@ -397,6 +397,9 @@ void SystemsCatalogue::DeleteOtherFiles(const tSystemInfo& info) {
         if (name == keep || name.compare(0, prefix.size(), prefix) != 0 || name.size() < 4 ||
             name.compare(name.size() - 4, 4, ".dat") != 0 || name.find('_') == std::string::npos)
             continue;
+        // Systems shipped with the program or made here did not come from
+        // the catalogue, and a download must not take them away.
+        if (IsLocalSystemId(SystemFileId(name))) continue;
         std::error_code rm;
         fs::remove(entry.path(), rm);
     }
@@ -436,7 +439,27 @@ bool SystemsCatalogue::StoreSystem(const tSystemInfo& info, const std::string& c
         return false;
     }
     DeleteOtherFiles(info);
+    // The system the user has just fetched is the one to play for its count.
+    ChooseSystem(info.nums, fs::path(LocalFile(info)).filename().string());
     return true;
+}
+
+std::string SystemsCatalogue::ChosenSystem(int n) const {
+    try {
+        return ws_.View().ReadString(MainWindowSection, fmt::format("SystemFile{:02d}", n), "");
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+bool SystemsCatalogue::ChooseSystem(int n, const std::string& fileName) {
+    try {
+        ws_.View().WriteString(MainWindowSection, fmt::format("SystemFile{:02d}", n), fileName);
+        return true;
+    } catch (const Error& e) {
+        host_.ShowError(std::string("Ошибка записи параметров программы!\r\r") + e.what());
+        return false;
+    }
 }
 
 const tSystemInfo* SystemsCatalogue::Find(int32_t id) const {
@@ -643,7 +666,8 @@ bool SystemsCatalogue::PrepareGame(TSystemGameMode mode, TSystemGamePlan& plan) 
     {
         BusyGuard busy(host_, StatusPleaseWait);
         plan.Numbers = DistinctListNumbers(ws_.Combs());
-        if (!LoadSystemFor(host_, ws_.DataDir(), plan.Numbers, plan.Combinations, plan.File))
+        if (!LoadSystemFor(host_, ws_.DataDir(), plan.Numbers, plan.Combinations, plan.File,
+                           ChosenSystem(static_cast<int>(plan.Numbers.size()))))
             return false;
     }
     plan.Comment = fmt::format(fmt::runtime(mode == TSystemGameMode::Whole

@@ -189,6 +189,14 @@ public:
     bool DeleteFocused();
     bool CanDelete() const;
 
+    // Which local system plays for n numbers where several are on disk: the
+    // chosen file name (a view key per count), empty for the default (the
+    // first in name order).
+    std::string ChosenSystem(int n) const;
+    // Stores the choice (an empty name returns to the default); false after
+    // a failure (shown).
+    bool ChooseSystem(int n, const std::string& fileName);
+
     // The system game: the plan (numbers, lookup, comment, draw); false
     // when the list is empty or the lookup failed (already shown).
     bool PrepareGame(TSystemGameMode mode, TSystemGamePlan& plan);

@@ -8,6 +8,7 @@
 #include "base/host.h"
 #include "model/game.h"
 #include "online/system_files.h"
+#include "online/systems_catalogue.h"
 #include "scenario/run_timing.h"
 #include "scenario/scenario_run.h"
 #include "stakes/stake_cost.h"
@@ -95,7 +96,7 @@ void TScenarioRunner::StakeSystem(int mode, const std::vector<uint8_t>& numbers,
     std::vector<TCombination> system;
     std::string fileOrMessage;
     const int n = static_cast<int>(numbers.size());
-    if (!LoadSystemFor(ws_.GetHost(), ws_.DataDir(), numbers, system, fileOrMessage)) {
+    if (!LoadSystemFor(ws_.GetHost(), ws_.DataDir(), numbers, system, fileOrMessage, ws_.Systems().ChosenSystem(n))) {
         log_.Write(fmt::format("{{#}} Системная игра для {} чисел [ОШИБКА]: \"{}\"", n, fileOrMessage));
         return;
     }

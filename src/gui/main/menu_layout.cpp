@@ -55,7 +55,7 @@ QList<Menu> BuildMainMenu() {
                   Split("TablesAdd TablesDel | TablesStakeAdd TablesStakeTest")});
     menus.append({QStringLiteral("Системы"),
                   Split("SystemsOn | SystemsDownload | SystemsRefresh | SystemsAdd SystemsProp "
-                        "SystemsDel")});
+                        "SystemsDel | SystemsMake SystemsChoose")});
     menus.append({QStringLiteral("Сценарий"),
                   Split("ScriptOpen ScriptSave |") +
                       Sub("miScriptLibrary", "Online-каталог сценариев",

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "main/file_dialogs.h"
+#include "systems/wheel_table.h"
 #include "base/host.h"
 #include "model/dates.h"
 #include "model/encoding.h"
@@ -124,26 +125,7 @@ TFormSystem::TFormSystem(tessara::Host& host, const tessara::tSystemData& data, 
 
     // The wheel check: rows m = 1..6; the guarantee, then for each t above
     // it the subsets that reach fewer than t of their m on any line.
-    sgWheel_ = new QTableWidget(tessara::TWheelCheck::MaxM, 8);
-    sgWheel_->setObjectName(QStringLiteral("sgWheel"));
-    QStringList heads = {QStringLiteral("Подмножеств"), QStringLiteral("Гарантия")};
-    for (int t = 1; t <= tessara::TWheelCheck::MaxM; ++t) heads << QStringLiteral("< %1").arg(t);
-    sgWheel_->setHorizontalHeaderLabels(heads);
-    QStringList rows;
-    for (int m = 1; m <= tessara::TWheelCheck::MaxM; ++m) rows << QStringLiteral("%1 из n").arg(m);
-    sgWheel_->setVerticalHeaderLabels(rows);
-    sgWheel_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgWheel_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // All six rows in view: the table is read at a glance, never scrolled.
-    sgWheel_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    sgWheel_->verticalHeader()->setDefaultSectionSize(sgWheel_->fontMetrics().height() + 6);
-    sgWheel_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sgWheel_->setFixedHeight(sgWheel_->horizontalHeader()->sizeHint().height() +
-                             tessara::TWheelCheck::MaxM * sgWheel_->verticalHeader()->defaultSectionSize() +
-                             2 * sgWheel_->frameWidth() + sgWheel_->horizontalScrollBar()->sizeHint().height());
-    sgWheel_->setToolTip(QStringLiteral(
-        "Гарантия: сколько из любых m выбранных позиций всегда найдётся на одной строке системы.\n"
-        "\"< t\": сколько наборов из m позиций (и какая их доля) не дают t совпадений ни на одной строке."));
+    sgWheel_ = NewWheelTable();
     lbPositions_ = new QLabel;
     lbPositions_->setObjectName(QStringLiteral("lbPositions"));
     lbPositions_->setWordWrap(true);
@@ -304,9 +286,7 @@ void TFormSystem::RefreshWheel() {
     }
     const int typed = FieldValue(edNums_);
     const int n = std::max(largest, typed > 0 && typed <= 64 ? typed : 0);
-    for (int r = 0; r < sgWheel_->rowCount(); ++r)
-        for (int c = 0; c < sgWheel_->columnCount(); ++c) sgWheel_->setItem(r, c, new QTableWidgetItem);
-    lbPositions_->clear();
+    ShowWheelCheck(sgWheel_, lbPositions_, nullptr);
     if (lines.empty() || n < 1 || n > 64) return;
     // A system of thousands of lines over many positions takes seconds: the
     // check runs beside the dialog, and a newer text stops an older check.
@@ -330,27 +310,7 @@ void TFormSystem::RefreshWheel() {
     });
 }
 
-void TFormSystem::ShowWheel(const tessara::TWheelCheck* check) {
-    lbPositions_->clear();
-    if (!check) return;
-    const tessara::TWheelCheck& w = *check;
-    for (int m = 1; m <= tessara::TWheelCheck::MaxM; ++m) {
-        if (!w.Has(m)) continue;
-        const int r = m - 1;
-        const int g = w.Guarantee(m);
-        sgWheel_->item(r, 0)->setText(QString::number(static_cast<qulonglong>(w.Subsets[m])));
-        sgWheel_->item(r, 1)->setText(QStringLiteral("%1 из %2").arg(g).arg(m));
-        for (int t = g + 1; t <= m; ++t)
-            sgWheel_->item(r, 1 + t)->setText(
-                QStringLiteral("%1 (%2%)")
-                    .arg(static_cast<qulonglong>(w.Holes(m, t)))
-                    .arg(100.0 * w.HoleShare(m, t), 0, 'f', 2));
-    }
-    QStringList counts;
-    for (size_t p = 0; p < w.PositionCounts.size(); ++p)
-        counts << QStringLiteral("%1:%2").arg(p + 1, 2, 10, QLatin1Char('0')).arg(w.PositionCounts[p]);
-    lbPositions_->setText(QStringLiteral("Позиции (n = %1): ").arg(w.Positions) + counts.join(QLatin1Char(' ')));
-}
+void TFormSystem::ShowWheel(const tessara::TWheelCheck* check) { ShowWheelCheck(sgWheel_, lbPositions_, check); }
 
 tessara::tSystemData TFormSystem::Result() const {
     tessara::tSystemData d = data_;

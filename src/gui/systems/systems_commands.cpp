@@ -6,6 +6,7 @@
 #include "main/command_table.h"
 #include "online/systems_catalogue.h"
 #include "stakes/form_multi.h"
+#include "systems/form_make_system.h"
 #include "systems/form_system.h"
 #include "systems/systems_tab.h"
 
@@ -121,6 +122,15 @@ void SystemsCommands::Register(CommandTable& commands) {
          .Caption = QStringLiteral("Удалить"),
          .Handler = [&sys] { sys.DeleteFocused(); },
          .Enabled = [&sys] { return sys.CanDelete(); }});
+    // Making systems and choosing the one to play need no catalogue.
+    add({.Name = QStringLiteral("SystemsMake"),
+         .Caption = QStringLiteral("Создать систему..."),
+         .Handler = [this] { TFormMakeSystem::Run(ws_, parent_); }},
+        false);
+    add({.Name = QStringLiteral("SystemsChoose"),
+         .Caption = QStringLiteral("Выбор системы для игры..."),
+         .Handler = [this] { TFormSystemChoice::Run(ws_, parent_); }},
+        false);
     // The game commands live in the stakes menu and the list's popup.
     add({.Name = QStringLiteral("SystemStakeAll"),
          .Caption = QStringLiteral("Cистемная игра по списку системы"),
