@@ -247,6 +247,25 @@ TEST(Ratings, LoadingDoesNotRewriteTheFile) {
     EXPECT_EQ(fs::last_write_time(dir.File(RatingsFileName)), before);
 }
 
+TEST(StakesAllOrNone, AFailedAppendTakesBackWhatItAdded) {
+    test::StakesWorkspace s;
+    s.Append(test::Stake(1, {1, 2, 3, 4, 5, 6}));
+    const std::string before = s.FileBytes();
+    // Two stakes go in, the third fails: none of the three stays.
+    EXPECT_FALSE(s.ws->AppendStakesOrNone([&] {
+        s.Append(test::Stake(2, {1, 2, 3, 4, 5, 7}));
+        s.Append(test::Stake(3, {1, 2, 3, 4, 5, 8}));
+        return false;
+    }));
+    EXPECT_EQ(s.FileBytes(), before);
+    EXPECT_TRUE(HasMessage(s.host, "Ставки не добавлены"));
+    EXPECT_TRUE(s.ws->AppendStakesOrNone([&] {
+        s.Append(test::Stake(2, {1, 2, 3, 4, 5, 7}));
+        return true;
+    }));
+    EXPECT_EQ(s.ws->StakesCount(), 2);
+}
+
 TEST(Messages, AnOperationShowsEachErrorOnce) {
     RecordingHost host;
     {

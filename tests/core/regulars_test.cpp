@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +147,20 @@ TEST_F(RegularsTest, DamagedFileIsReportedAndNeverWrittenOver) {
         AddRule("Новая", Comb({1, 2, 3, 4, 5, 6}), 1);
         EXPECT_EQ(ReadFileBytes(File()), original) << name;
         EXPECT_EQ(s.host.Messages.back().Text.rfind(MsgRegularsWriteError, 0), 0u) << name;
+    }
+    // Rules whose numbers or step lie outside the game are damage too.
+    TRegularStake bad = MakeRegular("Сломанная", false, Comb({1, 2, 3, 4, 5, 6}), 1);
+    for (auto spoil : std::vector<std::function<void(TRegularStake&)>>{
+             [](TRegularStake& r) { r.Start[5] = 255; }, [](TRegularStake& r) { r.Step = 2000000000; },
+             [](TRegularStake& r) { r.Current[0] = 43; }}) {
+        TRegularStake r = bad;
+        spoil(r);
+        WriteBytes(File(), FormatRegularsFile({r}));
+        s.host.Messages.clear();
+        EXPECT_FALSE(Regs().Load());
+        ASSERT_EQ(s.host.Messages.size(), 1u);
+        EXPECT_NE(s.host.Messages[0].Text.find("Запись 1 повреждена"), std::string::npos);
+        EXPECT_NE(s.host.Messages[0].Text.find(File()), std::string::npos);
     }
     // Once the file is mended, loading and saving work again.
     std::filesystem::remove(File());

@@ -172,6 +172,11 @@ TEST_F(ScenarioTest, ScenarioFilesKeepLinesUnchanged) {
     const std::string bytes = FormatScenarioText(lines);
     EXPECT_EQ(bytes, "FULL:0#EXT| | | | | | | |\xC6\r\n\r\n  \r\n");
     EXPECT_EQ(ParseScenarioText(bytes), lines);
+    // A file saved by an editor in UTF-8, with or without its mark, reads
+    // as the same lines, not as mojibake.
+    const std::string utf8 = "FULL:0#EXT| | | | | | | |Ж\r\n\r\n  \r\n";
+    EXPECT_EQ(ParseScenarioText(utf8), lines);
+    EXPECT_EQ(ParseScenarioText("\xEF\xBB\xBF" + utf8), lines);
 }
 
 }  // namespace
