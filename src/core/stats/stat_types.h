@@ -42,9 +42,9 @@ inline bool KeyLess(const StatKey& a, const StatKey& b) {
 
 // One value row of a statistic.
 struct TStatDraw {
-    int32_t LastDraw;   // number of the draw of the most recent occurrence
-    int32_t Depth;      // draws from it to the end of the sample (last = 1); 0 = never
-    int32_t PrevDraw;   // latest occurrence seen so far, for periods
+    int32_t LastDraw;  // number of the draw of the most recent occurrence
+    int32_t Depth;     // draws from it to the end of the sample (last = 1); 0 = never
+    int32_t PrevDraw;  // latest occurrence seen so far, for periods
     uint16_t PeriodMin;
     uint16_t PeriodMax;
     int32_t Count;
@@ -89,6 +89,37 @@ std::string StatGroupDisplayText(int group);
 // existing row, keeping the most recent occurrence and, with trackPeriods,
 // the smallest and largest gaps between occurrences.
 void AddStatDraw(TStatDrawArray& rows, const TStatDraw& row, bool trackPeriods);
+
+// The positions of the rows of one list by key, so that merging a row costs
+// the same however long the list grows: keys of one small word go in a
+// table, the rest in a hash. It follows the list it was last used with:
+// rows appended since are taken in, and a list that shrank, or another
+// list, starts it afresh. The keys of the rows must not change in place.
+// Short lists are searched directly.
+class TStatDrawIndex {
+  public:
+    // The position of the first row with the key, or -1.
+    int64_t Find(const TStatDrawArray& rows, const StatKey& key);
+    void Clear();
+
+  private:
+    void Take(const TStatDrawArray& rows);
+    void Insert(uint64_t bits, int32_t position);
+    void Grow();
+
+    static constexpr size_t kDirect = 1024;  // word-1 keys below this go in the table
+    static constexpr size_t kShort = 8;      // lists up to this long are searched directly
+    const TStatDrawArray* rows_ = nullptr;
+    size_t taken_ = 0;
+    std::vector<int32_t> direct_;     // position + 1, 0 = none
+    std::vector<uint64_t> hashKeys_;  // open addressing, a power of two long
+    std::vector<int32_t> hashRows_;   // position + 1, 0 = free
+    size_t hashUsed_ = 0;
+};
+// The same merge, the row found through the index.
+void AddStatDraw(TStatDrawArray& rows, const TStatDraw& row, bool trackPeriods,
+                 TStatDrawIndex& index);
+// Key order; rows of equal keys keep their order.
 void SortStatDraws(TStatDrawArray& rows);
 struct TStatSummary {
     int32_t MinCount;
