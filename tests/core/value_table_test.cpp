@@ -7,6 +7,9 @@
 #include "app/workspace.h"
 #include "model/error.h"
 #include "model/files.h"
+#include "online/checksums.h"
+#include "stats/custom_stat.h"
+#include "stats/stat_list.h"
 #include "stats/filter.h"
 #include "stats/prefetch.h"
 #include "stats/value_table.h"
@@ -340,6 +343,46 @@ TEST_F(ValueTableTest, PrefetchCountsAddUpToTheFullSet) {
     EXPECT_EQ(data.MaxCount, 1768900);
     EXPECT_EQ(data.MinCount, 54264);
     EXPECT_FALSE(ParsePrefetchBytes("12345", data));
+}
+
+// The files are byte for byte what they were when every combination was
+// counted one by one (digests of the files built that way).
+TEST_F(ValueTableTest, PrefetchFilesAsBefore) {
+    const struct {
+        const char* code;
+        const char* sha256;
+    } files[] = {
+        {"NUMS", "cb3a292ef6e2482b6f3c950c18464ddfc26663e4bb0922a5cd27d1bef5ce4135"},
+        {"EVEN", "66522366e6ff8a165bf61ad8a994357470788d4703a2ba1edcf66fbb09322178"},
+        {"SUMS", "853ba4faad1db086df53390d133ae1facd4c292bbcfad5c75cc16412f2b6f381"},
+        {"POS3", "e1fc136ad9d5c646ec8551d1d8b513c8061e4efe1738075a5ad8eb9d3166d3b8"},
+        {"SEQL", "a75771d73c2242bb4e418a423af94087ab78a990658894d419694f6f28400978"},
+        {"DIFA", "30d02385199b8691a56c6037a9915191770905ef4899297997d8f07694603001"},
+        {"SHR1", "f7be83b5a4e4aad02c0b85b87be22980d7e6265342d5fe30bce59f38cd0c6660"},
+        {"SGMC", "a6ed4921daaffc3391c7e8007675481fd3f9789794e789817db890a7ec1e3f79"},
+    };
+    for (const auto& f : files) {
+        ASSERT_TRUE(BuildPrefetch(ws, Method(f.code))) << f.code;
+        EXPECT_EQ(FileSha256Hex(PrefetchFileName(ws.StatSource(), Method(f.code))), f.sha256) << f.code;
+    }
+    EXPECT_TRUE(host.Messages.empty());
+}
+
+// Counting by code gives what counting every combination gives, for every
+// method with codes, over a part of the full list.
+TEST_F(ValueTableTest, PrefetchCountsByCodeAsByCombination) {
+    GenerateFull();
+    TCombList part;
+    for (int64_t i = 0; i < ws.CombsCount(); i += 23) part.Append(ws.Combs()[i]);
+    int coded = 0;
+    for (int m = 0; m < ws.Stats().Count(); ++m) {
+        if (!ws.Stats().HasNorm(m) || ws.Stats().CreateStat(m)->CodeCount() == 0) continue;
+        const TPrefetchData a = CountPrefetch(ws.Stats(), m, part.Data(), part.Count(), true);
+        const TPrefetchData b = CountPrefetch(ws.Stats(), m, part.Data(), part.Count(), false);
+        EXPECT_EQ(PrefetchBytes(a), PrefetchBytes(b)) << ws.Stats().Items(m).Code();
+        ++coded;
+    }
+    EXPECT_GT(coded, 20);
 }
 
 TEST_F(ValueTableTest, KeepAndRemoveSelectedNumbers) {

@@ -136,6 +136,10 @@ public:
     // scenario counts a list by code once instead of filtering it row by
     // row. 0: no such codes.
     virtual int CodeCount() const { return 0; }
+    // Whether the code of a combination tells its values too, so that the
+    // combinations of one code can be counted as one; not so where the code
+    // only says which values are present.
+    virtual bool CodeHoldsValues() const { return CodeCount() > 0; }
     // Whether a code costs more to compute than to look up by the rank of
     // the combination: such codes are kept in a value column for the run.
     virtual bool CodesCostly() const { return false; }
