@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/workspace.h"
+#include "model/error.h"
 #include "model/files.h"
 #include "test_support.h"
 
@@ -102,6 +103,20 @@ TEST_F(CombsTest, ListFilesSkipBadLinesAndGrowTheBuffer) {
     EXPECT_EQ(ws.UndoCount(), 0);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_TRUE(host.Messages[0].Text.starts_with("Ошибка чтения файла \"" + dir.File("missing.lcv") + "\"!\r\r"));
+}
+
+// Files are read whole into one buffer: an empty one, a short one and one
+// of several megabytes (the large-buffer path) come back byte for byte.
+TEST_F(CombsTest, FileBuffersHoldTheWholeFile) {
+    std::string big(5u << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 251);
+    for (const std::string& bytes : {std::string(), std::string("1;2;3;4;5;6\r\n"), big}) {
+        test::WriteBytes(dir.File("f.bin"), bytes);
+        const TFileBuffer buffer = ReadFileBuffer(dir.File("f.bin"));
+        EXPECT_EQ(buffer.Size, bytes.size());
+        EXPECT_TRUE(buffer.View() == bytes);
+    }
+    EXPECT_THROW(ReadFileBuffer(dir.File("missing.bin")), Error);
 }
 
 TEST_F(CombsTest, ClipboardTextAndPaste) {

@@ -14,7 +14,7 @@ namespace tessara {
 void TCombList::Reserve(int64_t capacity, int64_t count) {
     if (capacity > Capacity()) {
         // Reserving exactly: the full list never needs more room.
-        auto grown = std::make_unique_for_overwrite<TCombination[]>(static_cast<size_t>(capacity));
+        auto grown = MakeLargeArray<TCombination>(static_cast<size_t>(capacity));
         if (count_ > 0) std::memcpy(grown.get(), buf_.get(), static_cast<size_t>(std::min(count_, capacity)) * sizeof(TCombination));
         buf_ = std::move(grown);
         capacity_ = capacity;
@@ -31,7 +31,7 @@ void TCombList::Clear() {
 void TCombList::Grow(int64_t minimum) {
     // Grow in large steps: a list read from a file can pass the usual size.
     const int64_t target = std::max<int64_t>(minimum, Capacity() + Capacity() / 2 + 1024);
-    auto grown = std::make_unique_for_overwrite<TCombination[]>(static_cast<size_t>(target));
+    auto grown = MakeLargeArray<TCombination>(static_cast<size_t>(target));
     if (count_ > 0) std::memcpy(grown.get(), buf_.get(), static_cast<size_t>(count_) * sizeof(TCombination));
     buf_ = std::move(grown);
     capacity_ = target;
@@ -188,11 +188,7 @@ std::string FormatCombsListText(const TCombList& list) {
     return out;
 }
 
-void AppendCombsListText(std::string& out, const TCombination* combs, int64_t n) {
-    // Six numbers of at most three digits, five separators, CR LF.
-    const size_t start = out.size();
-    out.resize(start + static_cast<size_t>(n) * 25);
-    char* p = out.data() + start;
+char* FormatCombsListLines(char* p, const TCombination* combs, int64_t n) {
     for (int64_t i = 0; i < n; ++i) {
         for (int k = 0; k < BallsInDraw; ++k) {
             if (k > 0) *p++ = ';';
@@ -201,6 +197,13 @@ void AppendCombsListText(std::string& out, const TCombination* combs, int64_t n)
         *p++ = '\r';
         *p++ = '\n';
     }
+    return p;
+}
+
+void AppendCombsListText(std::string& out, const TCombination* combs, int64_t n) {
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(n) * CombsListLineMax);
+    char* p = FormatCombsListLines(out.data() + start, combs, n);
     out.resize(static_cast<size_t>(p - out.data()));
 }
 

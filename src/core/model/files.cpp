@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,13 +26,42 @@ namespace {
 
 }  // namespace
 
-std::string ReadFileBytes(const std::string& path) {
+void* AllocateLarge(size_t bytes) {
+    constexpr size_t kHugePage = size_t{2} << 20;
+    if (bytes < 2 * kHugePage) {
+        void* p = std::malloc(bytes == 0 ? 1 : bytes);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+    void* p = nullptr;
+    if (::posix_memalign(&p, kHugePage, bytes) != 0) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);  // only a hint: failure is harmless
+#endif
+    return p;
+}
+
+void TLargeFree::operator()(void* p) const noexcept { std::free(p); }
+
+namespace {
+
+// Reads the file into room grown from its length, which it may outgrow
+// while being read.
+template <typename Room>
+size_t ReadWhole(const std::string& path, Room room) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) ThrowErrno(path);
-    std::string data;
-    char buf[65536];
+    struct stat st{};
+    size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    size_t size = 0;
+    char* data = room(0, expected + 1);
+    size_t capacity = expected + 1;
     while (true) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (size == capacity) {
+            capacity = capacity * 2 + 65536;
+            data = room(size, capacity);
+        }
+        const ssize_t n = ::read(fd, data + size, capacity - size);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -38,10 +70,33 @@ std::string ReadFileBytes(const std::string& path) {
             ThrowErrno(path);
         }
         if (n == 0) break;
-        data.append(buf, static_cast<size_t>(n));
+        size += static_cast<size_t>(n);
     }
     ::close(fd);
+    return size;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    std::string data;
+    const size_t size = ReadWhole(path, [&](size_t, size_t capacity) {
+        data.resize(capacity);
+        return data.data();
+    });
+    data.resize(size);
     return data;
+}
+
+TFileBuffer ReadFileBuffer(const std::string& path) {
+    TFileBuffer buffer;
+    buffer.Size = ReadWhole(path, [&](size_t used, size_t capacity) {
+        TLargeArray<char> grown = MakeLargeArray<char>(capacity);
+        if (used > 0) std::memcpy(grown.get(), buffer.Data.get(), used);
+        buffer.Data = std::move(grown);
+        return buffer.Data.get();
+    });
+    return buffer;
 }
 
 bool FileExists(const std::string& path) {

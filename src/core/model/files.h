@@ -1,13 +1,38 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tessara {
 
+// Memory for a large buffer of plain values, not zero-filled. Buffers of
+// some megabytes come in huge pages where the system allows, so that filling
+// a fresh one costs a few hundred page faults instead of thousands. Throws
+// std::bad_alloc.
+void* AllocateLarge(size_t bytes);
+struct TLargeFree {
+    void operator()(void* p) const noexcept;
+};
+template <class T>
+using TLargeArray = std::unique_ptr<T[], TLargeFree>;
+template <class T>
+TLargeArray<T> MakeLargeArray(size_t n) {
+    return TLargeArray<T>(static_cast<T*>(AllocateLarge(n * sizeof(T))));
+}
+
+// A whole file in a buffer sized once from its length.
+struct TFileBuffer {
+    TLargeArray<char> Data;
+    size_t Size = 0;
+    std::string_view View() const { return {Data.get(), Size}; }
+};
+
 // Whole-file helpers. Failures throw Error with the system's own text.
 std::string ReadFileBytes(const std::string& path);
+TFileBuffer ReadFileBuffer(const std::string& path);
 bool FileExists(const std::string& path);
 // Writes a temporary file beside the target and renames it over the target,
 // so a crash or a full disk never leaves a half-written file.
