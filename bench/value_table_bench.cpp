@@ -10,6 +10,8 @@
 
 #include "app/workspace.h"
 #include "bench_support.h"
+#include "stats/custom_stat.h"
+#include "stats/prefetch.h"
 #include "stats/stat_list.h"
 #include "stats/value_table.h"
 
@@ -132,6 +134,41 @@ BENCHMARK(BM_AllMethods)
     ->Arg(8000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Every prefetch file, counted on all cores: the time is that of the
+// process. The slowest method and how many were counted by code are shown.
+void BM_PrefetchAll(benchmark::State& state) {
+    Fixture& f = F(1000);
+    f.ws.ReserveCombs(f.ws.TotalCombs(), 0);
+    int methods = 0, coded = 0;
+    double slowest = 0;
+    std::string slowestCode;
+    for (auto _ : state) {
+        methods = coded = 0;
+        for (int m = 0; m < f.ws.Stats().Count(); ++m) {
+            if (!f.ws.Stats().HasNorm(m)) continue;
+            const auto start = std::chrono::steady_clock::now();
+            BuildPrefetch(f.ws, m);
+            const double s =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (s > slowest) {
+                slowest = s;
+                slowestCode = f.ws.Stats().Items(m).Code();
+            }
+            ++methods;
+            coded += f.ws.Stats().CreateStat(m)->CodeCount() > 0;
+        }
+    }
+    state.counters["methods"] = methods;
+    state.counters["coded"] = coded;
+    state.counters["slowest_ms"] = slowest * 1000;
+    state.SetLabel("slowest " + slowestCode);
+}
+BENCHMARK(BM_PrefetchAll)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 

@@ -244,7 +244,7 @@ bool Workspace::SaveCombsList(const std::string& file) {
         // Formatted in hundredths, so that the window shows how far it is,
         // into room for the longest lines that nothing fills beforehand.
         const int64_t count = combs_.Count(), step = std::max<int64_t>(count / 100, 1);
-        TLargeArray<char> text = MakeLargeArray<char>(static_cast<size_t>(count) * CombsListLineMax + 1);
+        TLargeArray<char> text = MakeLargeArray<char>(static_cast<size_t>(count) * CombsListLineMax + 1, false);
         char* end = text.get();
         Progress progress(host_, fmt::format("Сохранение файла \"{}\"", file), count);
         for (int64_t i = 0; i < count; i += step) {

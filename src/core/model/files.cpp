@@ -26,9 +26,9 @@ namespace {
 
 }  // namespace
 
-void* AllocateLarge(size_t bytes) {
+void* AllocateLarge(size_t bytes, bool hugePages) {
     constexpr size_t kHugePage = size_t{2} << 20;
-    if (bytes < 2 * kHugePage) {
+    if (!hugePages || bytes < 2 * kHugePage) {
         void* p = std::malloc(bytes == 0 ? 1 : bytes);
         if (!p) throw std::bad_alloc();
         return p;

@@ -9,18 +9,20 @@
 namespace tessara {
 
 // Memory for a large buffer of plain values, not zero-filled. Buffers of
-// some megabytes come in huge pages where the system allows, so that filling
-// a fresh one costs a few hundred page faults instead of thousands. Throws
+// some megabytes come in huge pages where the system allows (and hugePages),
+// so that filling a fresh one costs a few hundred page faults instead of
+// thousands; a buffer written once and let go soon does better without, as
+// making room for huge pages can cost more than it saves. Throws
 // std::bad_alloc.
-void* AllocateLarge(size_t bytes);
+void* AllocateLarge(size_t bytes, bool hugePages = true);
 struct TLargeFree {
     void operator()(void* p) const noexcept;
 };
 template <class T>
 using TLargeArray = std::unique_ptr<T[], TLargeFree>;
 template <class T>
-TLargeArray<T> MakeLargeArray(size_t n) {
-    return TLargeArray<T>(static_cast<T*>(AllocateLarge(n * sizeof(T))));
+TLargeArray<T> MakeLargeArray(size_t n, bool hugePages = true) {
+    return TLargeArray<T>(static_cast<T*>(AllocateLarge(n * sizeof(T), hugePages)));
 }
 
 // A whole file in a buffer sized once from its length.

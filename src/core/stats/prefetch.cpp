@@ -105,14 +105,14 @@ namespace {
 // the rest in a map.
 struct TValueCounts {
     std::vector<int64_t> Dense = std::vector<int64_t>(65536, 0);
-    std::vector<bool> Seen = std::vector<bool>(65536, false);
+    std::vector<uint8_t> Seen = std::vector<uint8_t>(65536, 0);
     std::unordered_map<uint64_t, int64_t> Sparse;
 
     void Add(const TStatDrawArray& values, int64_t times) {
         for (const TStatDraw& v : values) {
             if (v.Key.w[1] == 0 && v.Key.w[2] == 0 && v.Key.w[3] == 0) {
                 Dense[v.Key.w[0]] += v.Count * times;
-                Seen[v.Key.w[0]] = true;
+                Seen[v.Key.w[0]] = 1;
             } else {
                 Sparse[KeyBits(v.Key)] += v.Count * times;
             }
@@ -121,7 +121,7 @@ struct TValueCounts {
     void Add(const TValueCounts& o) {
         for (size_t w = 0; w < Dense.size(); ++w) {
             Dense[w] += o.Dense[w];
-            if (o.Seen[w]) Seen[w] = true;
+            Seen[w] |= o.Seen[w];
         }
         for (const auto& [bits, count] : o.Sparse) Sparse[bits] += count;
     }

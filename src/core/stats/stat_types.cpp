@@ -72,9 +72,8 @@ void MergeStatDraw(TStatDraw& r, const TStatDraw& row, bool trackPeriods) {
 }
 
 void AppendStatDraw(TStatDrawArray& rows, const TStatDraw& row) {
-    TStatDraw added = row;
-    added.Norm = 0;
-    rows.push_back(added);
+    rows.push_back(row);
+    rows.back().Norm = 0;
 }
 
 uint64_t KeyBits(const StatKey& key) {
@@ -117,10 +116,12 @@ void AddStatDraw(TStatDrawArray& rows, const TStatDraw& row, bool trackPeriods,
 void TStatDrawIndex::Clear() {
     rows_ = nullptr;
     taken_ = 0;
-    direct_.clear();
-    hashKeys_.clear();
-    hashRows_.clear();
     hashUsed_ = 0;
+    if (++generation_ < (uint64_t{1} << 32)) return;
+    // Every generation used: the entries are wiped once.
+    generation_ = 1;
+    std::fill(direct_.begin(), direct_.end(), 0);
+    std::fill(hashRows_.begin(), hashRows_.end(), 0);
 }
 
 int64_t TStatDrawIndex::Find(const TStatDrawArray& rows, const StatKey& key) {
@@ -137,13 +138,14 @@ int64_t TStatDrawIndex::Find(const TStatDrawArray& rows, const StatKey& key) {
         Take(rows);
         int64_t at = -1;
         if (const uint32_t w = SingleWord(key); w < kDirect) {
-            at = static_cast<int64_t>(direct_[w]) - 1;
+            if (Current(direct_[w])) at = static_cast<int64_t>(direct_[w] & 0xFFFFFFFFu) - 1;
         } else {
             const uint64_t bits = KeyBits(key);
             const size_t mask = hashKeys_.size() - 1;
-            for (size_t slot = HashSlot(bits, mask); hashRows_[slot] != 0; slot = (slot + 1) & mask)
+            for (size_t slot = HashSlot(bits, mask); Current(hashRows_[slot]);
+                 slot = (slot + 1) & mask)
                 if (hashKeys_[slot] == bits) {
-                    at = static_cast<int64_t>(hashRows_[slot]) - 1;
+                    at = static_cast<int64_t>(hashRows_[slot] & 0xFFFFFFFFu) - 1;
                     break;
                 }
         }
@@ -165,40 +167,39 @@ void TStatDrawIndex::Take(const TStatDrawArray& rows) {
     }
     for (; taken_ < rows.size(); ++taken_) {
         const StatKey& key = rows[taken_].Key;
-        const auto position = static_cast<int32_t>(taken_ + 1);
         if (const uint32_t w = SingleWord(key); w < kDirect) {
-            if (direct_[w] == 0)
-                direct_[w] = position;  // the first row of a key is the one merged into
+            // The first row of a key is the one merged into.
+            if (!Current(direct_[w])) direct_[w] = Entry(taken_);
             continue;
         }
-        Insert(KeyBits(key), position);
+        Insert(KeyBits(key), taken_);
     }
 }
 
-void TStatDrawIndex::Insert(uint64_t bits, int32_t position) {
+void TStatDrawIndex::Insert(uint64_t bits, size_t position) {
     if ((hashUsed_ + 1) * 2 > hashKeys_.size()) Grow();
     const size_t mask = hashKeys_.size() - 1;
     size_t slot = HashSlot(bits, mask);
-    for (; hashRows_[slot] != 0; slot = (slot + 1) & mask)
+    for (; Current(hashRows_[slot]); slot = (slot + 1) & mask)
         if (hashKeys_[slot] == bits) return;
     hashKeys_[slot] = bits;
-    hashRows_[slot] = position;
+    hashRows_[slot] = Entry(position);
     ++hashUsed_;
 }
 
 void TStatDrawIndex::Grow() {
     std::vector<uint64_t> keys(hashKeys_.size() * 2, 0);
-    std::vector<int32_t> positions(hashRows_.size() * 2, 0);
+    std::vector<uint64_t> entries(hashRows_.size() * 2, 0);
     const size_t mask = keys.size() - 1;
     for (size_t i = 0; i < hashKeys_.size(); ++i) {
-        if (hashRows_[i] == 0) continue;
+        if (!Current(hashRows_[i])) continue;
         size_t slot = HashSlot(hashKeys_[i], mask);
-        while (positions[slot] != 0) slot = (slot + 1) & mask;
+        while (entries[slot] != 0) slot = (slot + 1) & mask;
         keys[slot] = hashKeys_[i];
-        positions[slot] = hashRows_[i];
+        entries[slot] = hashRows_[i];
     }
     hashKeys_ = std::move(keys);
-    hashRows_ = std::move(positions);
+    hashRows_ = std::move(entries);
 }
 
 int32_t UpdateLastValue(int32_t drawNo, const StatKey& key, TLastValueArray& list) {

@@ -104,16 +104,22 @@ class TStatDrawIndex {
 
   private:
     void Take(const TStatDrawArray& rows);
-    void Insert(uint64_t bits, int32_t position);
+    void Insert(uint64_t bits, size_t position);
     void Grow();
 
     static constexpr size_t kDirect = 1024;  // word-1 keys below this go in the table
-    static constexpr size_t kShort = 8;      // lists up to this long are searched directly
+    static constexpr size_t kShort = 16;     // lists up to this long are searched directly
+    // Entries hold the generation in the high half and the position + 1 in
+    // the low half: starting afresh is a new generation, not a wipe, as a
+    // list may be cleared and refilled once per combination.
+    uint64_t Entry(size_t position) const { return generation_ << 32 | (position + 1); }
+    bool Current(uint64_t entry) const { return entry >> 32 == generation_; }
+    uint64_t generation_ = 1;
     const TStatDrawArray* rows_ = nullptr;
     size_t taken_ = 0;
-    std::vector<int32_t> direct_;     // position + 1, 0 = none
+    std::vector<uint64_t> direct_;
     std::vector<uint64_t> hashKeys_;  // open addressing, a power of two long
-    std::vector<int32_t> hashRows_;   // position + 1, 0 = free
+    std::vector<uint64_t> hashRows_;  // entries; an old generation = free
     size_t hashUsed_ = 0;
 };
 // The same merge, the row found through the index.
