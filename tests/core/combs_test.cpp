@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/workspace.h"
+#include "model/error.h"
 #include "model/files.h"
 #include "test_support.h"
 
@@ -102,6 +103,47 @@ TEST_F(CombsTest, ListFilesSkipBadLinesAndGrowTheBuffer) {
     EXPECT_EQ(ws.UndoCount(), 0);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_TRUE(host.Messages[0].Text.starts_with("Ошибка чтения файла \"" + dir.File("missing.lcv") + "\"!\r\r"));
+}
+
+// Lines in the usual form and the others read alike.
+TEST(CombsListLines, UsualAndOtherForms) {
+    const struct {
+        const char* line;
+        bool ok;
+        TCombination comb;
+    } cases[] = {
+        {"1;2;3;4;5;6", true, {{1, 2, 3, 4, 5, 6}}},
+        {"10;20;30;40;41;42", true, {{10, 20, 30, 40, 41, 42}}},
+        {"255;256;300;0;999;7", true, {{255, 0, 44, 0, 231, 7}}},
+        {"01;2;3;4;5;06", true, {{1, 2, 3, 4, 5, 6}}},
+        {"1;2;3;4;5;1000", true, {{1, 2, 3, 4, 5, 232}}},
+        {"1;2;3;4;5;6;", true, {{1, 2, 3, 4, 5, 6}}},
+        {";1,2;;3;4 ; 5;6", true, {{1, 2, 3, 4, 5, 6}}},
+        {"1;2;3;4;5", false, {}},
+        {"1;2;3;4;5;6;7", false, {}},
+        {"1;2;3;4;5;x", true, {{1, 2, 3, 4, 5, 0}}},
+    };
+    for (const auto& c : cases) {
+        TCombination comb{};
+        EXPECT_EQ(ParseCombsListLine(c.line, comb), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(comb, c.comb) << c.line;
+        }
+    }
+}
+
+// Files are read whole into one buffer: an empty one, a short one and one
+// of several megabytes (the large-buffer path) come back byte for byte.
+TEST_F(CombsTest, FileBuffersHoldTheWholeFile) {
+    std::string big(5u << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 251);
+    for (const std::string& bytes : {std::string(), std::string("1;2;3;4;5;6\r\n"), big}) {
+        test::WriteBytes(dir.File("f.bin"), bytes);
+        const TFileBuffer buffer = ReadFileBuffer(dir.File("f.bin"));
+        EXPECT_EQ(buffer.Size, bytes.size());
+        EXPECT_TRUE(buffer.View() == bytes);
+    }
+    EXPECT_THROW(ReadFileBuffer(dir.File("missing.bin")), Error);
 }
 
 TEST_F(CombsTest, ClipboardTextAndPaste) {

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 
 #include "app/workspace.h"
@@ -218,6 +219,23 @@ TEST_F(ExportTest, TextsStandClearOfNumbers) {
     EXPECT_EQ(file.Indent(*s.At("A3")), 0);
     EXPECT_EQ(file.Align(*s.At("B3")), "left");
     EXPECT_EQ(file.Indent(*s.At("B3")), 1);
+}
+
+// Under a Russian locale the numbers still have a decimal point.
+TEST_F(ExportTest, NumbersIgnoreTheLocale) {
+    const char* before = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = before ? before : "C";
+    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) GTEST_SKIP() << "no Russian locale";
+    const std::vector<TSheetColumn> columns{{"Доля", TCellKind::Number}};
+    std::vector<TSheetCell> row(1);
+    row[0].Kind = TCellKind::Number;
+    row[0].Value = 1.25;
+    row[0].Decimals = 2;
+    const XlsxFile file = Write(MemorySheet("Лист", "Заголовок", columns, {row}));
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_NE(file.SheetAt(0).At("A3"), nullptr);
+    EXPECT_TRUE(file.SheetAt(0).At("A3")->IsNumber());
+    EXPECT_EQ(file.SheetAt(0).At("A3")->Value, "1.25");
 }
 
 TEST(SheetCells, ShownTextsBecomeNumbersOfTheColumnsKind) {

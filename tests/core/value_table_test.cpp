@@ -1,9 +1,15 @@
+#include <cstring>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <gtest/gtest.h>
 
 #include "app/workspace.h"
 #include "model/error.h"
 #include "model/files.h"
+#include "online/checksums.h"
+#include "stats/custom_stat.h"
+#include "stats/stat_list.h"
 #include "stats/filter.h"
 #include "stats/prefetch.h"
 #include "stats/value_table.h"
@@ -128,6 +134,129 @@ TEST_F(ValueTableTest, FactsAsEachRowsOwnSearch) {
     EXPECT_GT(compared, 1000);
 }
 
+// The merge and sort of rows as they were before the rows had an index:
+// a search of the whole list for every row, and an insertion sort.
+void LinearAddStatDraw(TStatDrawArray& rows, const TStatDraw& row, bool trackPeriods) {
+    for (TStatDraw& r : rows) {
+        if (!(r.Key == row.Key)) continue;
+        r.Count += row.Count;
+        if (r.Depth == 0 || (row.Depth > 0 && row.Depth <= r.Depth)) {
+            r.LastDraw = row.LastDraw;
+            r.Depth = row.Depth;
+        }
+        if (trackPeriods && row.LastDraw > 0 && r.PrevDraw > 0) {
+            const int64_t d = std::llabs(static_cast<int64_t>(r.PrevDraw) - row.LastDraw);
+            const auto p = static_cast<uint16_t>(d);
+            if (p < r.PeriodMin || r.PeriodMin == 0) r.PeriodMin = p;
+            if (p > r.PeriodMax || r.PeriodMax == 0) r.PeriodMax = p;
+        }
+        r.PrevDraw = row.LastDraw;
+        return;
+    }
+    TStatDraw added = row;
+    added.Norm = 0;
+    rows.push_back(added);
+}
+void InsertionSortStatDraws(TStatDrawArray& rows) {
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const TStatDraw v = rows[i];
+        size_t j = i;
+        while (j > 0 && KeyLess(v.Key, rows[j - 1].Key)) {
+            rows[j] = rows[j - 1];
+            --j;
+        }
+        rows[j] = v;
+    }
+}
+std::string RowsDiff(const TStatDrawArray& a, const TStatDrawArray& b) {
+    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " " + std::to_string(b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(TStatDraw)) != 0) return "row " + std::to_string(i);
+    return "";
+}
+
+// Rows merged through the index, sorted, and the tables built on them are
+// what the linear merge gives, on random samples of every method.
+TEST_F(ValueTableTest, RowsAsTheLinearMerge) {
+    ws.Archive().Draws() = test::RandomDraws(420, 11);
+    std::mt19937 rng(7);
+    int methods = 0;
+    const std::set<std::string> named = {"KNM3", "KNM2", "PRDV", "NUMS", "SUMS", "POS3", "DIFA", "KGM3"};
+    std::set<std::string> seen;
+    for (int method = 0; method < ws.Stats().Count(); ++method) {
+        if (!ws.Stats().IsAvailable(method)) continue;
+        const std::string code = ws.Stats().Items(method).Code();
+        for (int round = 0; round < 2; ++round) {
+            const int last = 100 + static_cast<int>(rng() % 320);
+            const int first = std::max(0, last - 1 - static_cast<int>(rng() % 300));
+            const bool sorted = rng() % 2 == 0;
+            TStatDrawArray rows[2];
+            for (int way = 0; way < 2; ++way) {
+                const std::unique_ptr<TCustomStat> stat = ws.Stats().CreateStat(method);
+                if (way == 1) stat->MergeRow = LinearAddStatDraw;
+                stat->FillAllValues(last, rows[way]);
+                TStatScratch scratch{};
+                TLastValueArray lastValues;
+                for (int i = first; i <= last; ++i)
+                    stat->AddDrawValues(i, last, sorted, rows[way], scratch, lastValues);
+            }
+            ASSERT_EQ(RowsDiff(rows[0], rows[1]), "") << code << " " << first << ".." << last;
+            // Equal keys keep their order in the sort.
+            if (!rows[0].empty()) rows[0].push_back(rows[0][rng() % rows[0].size()]);
+            for (TStatDraw& r : rows[0]) r.Norm = static_cast<int32_t>(&r - rows[0].data());
+            rows[1] = rows[0];
+            SortStatDraws(rows[0]);
+            InsertionSortStatDraws(rows[1]);
+            ASSERT_EQ(RowsDiff(rows[0], rows[1]), "") << code;
+        }
+        ++methods;
+        if (named.contains(code)) seen.insert(code);
+    }
+    EXPECT_GT(methods, 200);
+    EXPECT_EQ(seen, named);
+}
+
+// The index follows its list through appends behind its back, a list that
+// shrinks and a switch to another list.
+TEST(StatRows, IndexedMergeFollowsItsList) {
+    std::mt19937 rng(3);
+    TStatDrawIndex index;
+    TStatDrawArray fast[2], slow[2];
+    for (int step = 0; step < 60000; ++step) {
+        const int which = step / 15000 % 2;
+        TStatDrawArray& f = fast[which];
+        TStatDrawArray& s = slow[which];
+        TStatDraw row{};
+        const unsigned shape = rng() % 3;
+        row.Key = shape == 0   ? MakeKey(static_cast<uint16_t>(rng() % 1500))
+                  : shape == 1 ? MakeKey(static_cast<uint16_t>(rng() % 40), static_cast<uint16_t>(rng() % 40))
+                               : MakeIntKey(static_cast<int32_t>(rng() % 3000) - 1500, -1);
+        row.LastDraw = static_cast<int32_t>(rng() % 500);
+        row.PrevDraw = row.LastDraw;
+        row.Depth = static_cast<int32_t>(rng() % 50) - 5;
+        row.Count = 1;
+        const bool track = rng() % 2 == 0;
+        switch (rng() % 2000) {
+            case 0:  // appended directly, a duplicate key among them
+                f.push_back(row);
+                s.push_back(row);
+                if (!f.empty()) {
+                    f.push_back(f.front());
+                    s.push_back(s.front());
+                }
+                continue;
+            case 1:  // shrinks
+                f.resize(f.size() / 3);
+                s.resize(s.size() / 3);
+                continue;
+        }
+        AddStatDraw(f, row, track, index);
+        AddStatDraw(s, row, track);
+        ASSERT_EQ(RowsDiff(f, s), "") << step;
+    }
+    EXPECT_GT(fast[0].size() + fast[1].size(), 1000u);
+}
+
 TEST_F(ValueTableTest, SortingKeepsDashesLast) {
     TValueTable t = Table("NUMS", 4, 1);
     SortValueTable(t, vcFact, true);
@@ -214,6 +343,46 @@ TEST_F(ValueTableTest, PrefetchCountsAddUpToTheFullSet) {
     EXPECT_EQ(data.MaxCount, 1768900);
     EXPECT_EQ(data.MinCount, 54264);
     EXPECT_FALSE(ParsePrefetchBytes("12345", data));
+}
+
+// The files are byte for byte what they were when every combination was
+// counted one by one (digests of the files built that way).
+TEST_F(ValueTableTest, PrefetchFilesAsBefore) {
+    const struct {
+        const char* code;
+        const char* sha256;
+    } files[] = {
+        {"NUMS", "cb3a292ef6e2482b6f3c950c18464ddfc26663e4bb0922a5cd27d1bef5ce4135"},
+        {"EVEN", "66522366e6ff8a165bf61ad8a994357470788d4703a2ba1edcf66fbb09322178"},
+        {"SUMS", "853ba4faad1db086df53390d133ae1facd4c292bbcfad5c75cc16412f2b6f381"},
+        {"POS3", "e1fc136ad9d5c646ec8551d1d8b513c8061e4efe1738075a5ad8eb9d3166d3b8"},
+        {"SEQL", "a75771d73c2242bb4e418a423af94087ab78a990658894d419694f6f28400978"},
+        {"DIFA", "30d02385199b8691a56c6037a9915191770905ef4899297997d8f07694603001"},
+        {"SHR1", "f7be83b5a4e4aad02c0b85b87be22980d7e6265342d5fe30bce59f38cd0c6660"},
+        {"SGMC", "a6ed4921daaffc3391c7e8007675481fd3f9789794e789817db890a7ec1e3f79"},
+    };
+    for (const auto& f : files) {
+        ASSERT_TRUE(BuildPrefetch(ws, Method(f.code))) << f.code;
+        EXPECT_EQ(FileSha256Hex(PrefetchFileName(ws.StatSource(), Method(f.code))), f.sha256) << f.code;
+    }
+    EXPECT_TRUE(host.Messages.empty());
+}
+
+// Counting by code gives what counting every combination gives, for every
+// method with codes, over a part of the full list.
+TEST_F(ValueTableTest, PrefetchCountsByCodeAsByCombination) {
+    GenerateFull();
+    TCombList part;
+    for (int64_t i = 0; i < ws.CombsCount(); i += 23) part.Append(ws.Combs()[i]);
+    int coded = 0;
+    for (int m = 0; m < ws.Stats().Count(); ++m) {
+        if (!ws.Stats().HasNorm(m) || ws.Stats().CreateStat(m)->CodeCount() == 0) continue;
+        const TPrefetchData a = CountPrefetch(ws.Stats(), m, part.Data(), part.Count(), true);
+        const TPrefetchData b = CountPrefetch(ws.Stats(), m, part.Data(), part.Count(), false);
+        EXPECT_EQ(PrefetchBytes(a), PrefetchBytes(b)) << ws.Stats().Items(m).Code();
+        ++coded;
+    }
+    EXPECT_GT(coded, 20);
 }
 
 TEST_F(ValueTableTest, KeepAndRemoveSelectedNumbers) {

@@ -228,7 +228,8 @@ void Workspace::DeleteCombsBuffer() {
 bool Workspace::LoadCombsList(const std::string& file) {
     combs_.SetCount(0);
     try {
-        const std::string text = ReadFileBytes(file);
+        const TFileBuffer buffer = ReadFileBuffer(file);
+        const std::string_view text = buffer.View();
         Progress progress(host_, fmt::format("Загрузка файла \"{}\"", file), static_cast<int64_t>(text.size()));
         AppendCombsListText(combs_, text, [&](size_t read) { progress.Reached(static_cast<int64_t>(read)); });
         return true;
@@ -240,17 +241,17 @@ bool Workspace::LoadCombsList(const std::string& file) {
 
 bool Workspace::SaveCombsList(const std::string& file) {
     try {
-        // Formatted in hundredths, so that the window shows how far it is.
-        // Room for the longest lines, so that the text is never moved.
-        std::string text;
-        text.reserve(static_cast<size_t>(combs_.Count()) * 25);
+        // Formatted in hundredths, so that the window shows how far it is,
+        // into room for the longest lines that nothing fills beforehand.
         const int64_t count = combs_.Count(), step = std::max<int64_t>(count / 100, 1);
+        TLargeArray<char> text = MakeLargeArray<char>(static_cast<size_t>(count) * CombsListLineMax + 1, false);
+        char* end = text.get();
         Progress progress(host_, fmt::format("Сохранение файла \"{}\"", file), count);
         for (int64_t i = 0; i < count; i += step) {
             progress.At(i);
-            AppendCombsListText(text, combs_.Data() + i, std::min(step, count - i));
+            end = FormatCombsListLines(end, combs_.Data() + i, std::min(step, count - i));
         }
-        WriteFileAtomic(file, text);
+        WriteFileAtomic(file, std::string_view(text.get(), static_cast<size_t>(end - text.get())));
         return true;
     } catch (const Error& e) {
         host_.ShowError(fmt::format("Ошибка записи в файл \"{}\"!\r\r{}", file, e.what()));

@@ -14,7 +14,7 @@ namespace tessara {
 void TCombList::Reserve(int64_t capacity, int64_t count) {
     if (capacity > Capacity()) {
         // Reserving exactly: the full list never needs more room.
-        auto grown = std::make_unique_for_overwrite<TCombination[]>(static_cast<size_t>(capacity));
+        auto grown = MakeLargeArray<TCombination>(static_cast<size_t>(capacity));
         if (count_ > 0) std::memcpy(grown.get(), buf_.get(), static_cast<size_t>(std::min(count_, capacity)) * sizeof(TCombination));
         buf_ = std::move(grown);
         capacity_ = capacity;
@@ -31,7 +31,7 @@ void TCombList::Clear() {
 void TCombList::Grow(int64_t minimum) {
     // Grow in large steps: a list read from a file can pass the usual size.
     const int64_t target = std::max<int64_t>(minimum, Capacity() + Capacity() / 2 + 1024);
-    auto grown = std::make_unique_for_overwrite<TCombination[]>(static_cast<size_t>(target));
+    auto grown = MakeLargeArray<TCombination>(static_cast<size_t>(target));
     if (count_ > 0) std::memcpy(grown.get(), buf_.get(), static_cast<size_t>(count_) * sizeof(TCombination));
     buf_ = std::move(grown);
     capacity_ = target;
@@ -135,7 +135,35 @@ void GenerateCombinations(TCombList& list, int mode, const TNumberSet& mine) {
                         }
 }
 
+namespace {
+
+// The usual form of a line, "n;n;n;n;n;n" with numbers of one to three
+// digits and no leading zero, read directly; false for anything else.
+bool ParsePlainLine(std::string_view line, TCombination& comb) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    TCombination c{};
+    for (int k = 0; k < BallsInDraw; ++k) {
+        if (k > 0) {
+            if (p == end || *p != ';') return false;
+            ++p;
+        }
+        const char* const first = p;
+        int v = 0;
+        while (p != end && *p >= '0' && *p <= '9' && p - first < 4) v = v * 10 + (*p++ - '0');
+        const auto digits = p - first;
+        if (digits == 0 || digits > 3 || (digits > 1 && *first == '0')) return false;
+        c.n[k] = static_cast<uint8_t>(v & 0xFF);
+    }
+    if (p != end) return false;
+    comb = c;
+    return true;
+}
+
+}  // namespace
+
 bool ParseCombsListLine(std::string_view line, TCombination& comb) {
+    if (ParsePlainLine(line, comb)) return true;
     TCombination c{};
     const int words = ForEachWord(line, [&](int i, std::string_view w) {
         if (i < BallsInDraw) c.n[i] = static_cast<uint8_t>(StrToIntDef(w, 0) & 0xFF);
@@ -154,8 +182,10 @@ int64_t CountTextLines(std::string_view text) {
 void AppendCombsListText(TCombList& list, std::string_view text,
                          const std::function<void(size_t read)>& progress) {
     // One combination per line at most, and a line of one takes at least
-    // eleven characters: the buffer grows once.
-    const int64_t most = std::min<int64_t>(CountTextLines(text), static_cast<int64_t>(text.size() / 11) + 1);
+    // eleven characters: the buffer grows once, and the lines are counted
+    // only when the room at hand might not do.
+    int64_t most = static_cast<int64_t>(text.size() / 11) + 1;
+    if (list.Count() + most > list.Capacity()) most = std::min<int64_t>(CountTextLines(text), most);
     list.Reserve(list.Count() + most, list.Count());
     const size_t step = std::max<size_t>(text.size() / 100, 1);
     size_t next = progress ? 0 : SIZE_MAX;
@@ -188,11 +218,7 @@ std::string FormatCombsListText(const TCombList& list) {
     return out;
 }
 
-void AppendCombsListText(std::string& out, const TCombination* combs, int64_t n) {
-    // Six numbers of at most three digits, five separators, CR LF.
-    const size_t start = out.size();
-    out.resize(start + static_cast<size_t>(n) * 25);
-    char* p = out.data() + start;
+char* FormatCombsListLines(char* p, const TCombination* combs, int64_t n) {
     for (int64_t i = 0; i < n; ++i) {
         for (int k = 0; k < BallsInDraw; ++k) {
             if (k > 0) *p++ = ';';
@@ -201,6 +227,13 @@ void AppendCombsListText(std::string& out, const TCombination* combs, int64_t n)
         *p++ = '\r';
         *p++ = '\n';
     }
+    return p;
+}
+
+void AppendCombsListText(std::string& out, const TCombination* combs, int64_t n) {
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(n) * CombsListLineMax);
+    char* p = FormatCombsListLines(out.data() + start, combs, n);
     out.resize(static_cast<size_t>(p - out.data()));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/config.h"
+#include "model/files.h"
 #include "model/records.h"
 
 namespace tessara {
@@ -54,7 +55,7 @@ private:
     void Grow(int64_t minimum);
     // Not zero-filled: entries past the count are never read, and an
     // untouched buffer (the undo copy until first used) costs no memory.
-    std::unique_ptr<TCombination[]> buf_;
+    TLargeArray<TCombination> buf_;
     int64_t capacity_ = 0;
     int64_t count_ = 0;
 };
@@ -107,6 +108,10 @@ void ForEachTextLine(std::string_view text, F f) {
 int64_t CountTextLines(std::string_view text);
 std::string FormatCombsListText(const TCombList& list);  // Windows-1251, CR LF
 void AppendCombsListText(std::string& out, const TCombination* combs, int64_t n);
+// Six numbers of at most three digits, five separators, CR LF.
+inline constexpr size_t CombsListLineMax = 25;
+// Writes the lines of n combinations from p on; returns the end.
+char* FormatCombsListLines(char* p, const TCombination* combs, int64_t n);
 
 // Clipboard text: two-digit numbers joined by spaces, CR LF after each line.
 std::string FormatClipboardLine(const TCombination& c);

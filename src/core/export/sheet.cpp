@@ -117,8 +117,10 @@ int CellDisplayWidth(const TSheetCell& cell) {
     const int places = cell.Kind == TCellKind::Amount   ? 2
                        : cell.Kind == TCellKind::Number ? cell.Decimals
                                                         : 0;
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%.*f", places, cell.Value);
+    // As printf's "%.*f" would show it, whatever the locale.
+    char buf[512];
+    const auto shown = std::to_chars(buf, buf + sizeof buf, cell.Value, std::chars_format::fixed, places);
+    const int n = shown.ec == std::errc() ? static_cast<int>(shown.ptr - buf) : 1;
     return std::max(n, 1) + (cell.Percent ? 1 : 0) + (cell.Signed && cell.Value > 0 ? 1 : 0);
 }
 

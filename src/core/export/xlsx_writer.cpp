@@ -1,7 +1,9 @@
 #include "export/xlsx_writer.h"
 
+#include <clocale>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <locale.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -286,7 +288,29 @@ bool Writer::WriteSheet(const TSheet& sheet) {
     return true;
 }
 
+// The library writes numbers with printf: on this thread, for as long as
+// it writes, they follow the C conventions whatever the user's locale, so
+// that a Russian locale does not put decimal commas into the workbook.
+class TCNumbers {
+public:
+    TCNumbers() : c_(::newlocale(LC_NUMERIC_MASK, "C", ::duplocale(LC_GLOBAL_LOCALE))) {
+        if (c_) old_ = ::uselocale(c_);
+    }
+    ~TCNumbers() {
+        if (!c_) return;
+        ::uselocale(old_);
+        ::freelocale(c_);
+    }
+    TCNumbers(const TCNumbers&) = delete;
+    TCNumbers& operator=(const TCNumbers&) = delete;
+
+private:
+    locale_t c_;
+    locale_t old_ = LC_GLOBAL_LOCALE;
+};
+
 bool Writer::Write(const std::vector<TSheet>& sheets) {
+    const TCNumbers numbers;
     for (const TSheet& s : sheets) total_ += s.RowCount;
     // The constant-memory rows go to temporary files in the target's folder,
     // on the disk that must hold the workbook anyway.

@@ -5,7 +5,10 @@
 #include <fmt/format.h>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,22 +28,53 @@ namespace {
 
 }  // namespace
 
-std::string ReadFileBytes(const std::string& path, int64_t maxBytes) {
+void* AllocateLarge(size_t bytes, bool hugePages) {
+    constexpr size_t kHugePage = size_t{2} << 20;
+    if (!hugePages || bytes < 2 * kHugePage) {
+        void* p = std::malloc(bytes == 0 ? 1 : bytes);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+    void* p = nullptr;
+    if (::posix_memalign(&p, kHugePage, bytes) != 0) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);  // only a hint: failure is harmless
+#endif
+    return p;
+}
+
+void TLargeFree::operator()(void* p) const noexcept { std::free(p); }
+
+namespace {
+
+[[noreturn]] void TooLarge(const std::string& path, int64_t size, int64_t maxBytes) {
+    if (size >= 0)
+        throw Error(fmt::format("Файл слишком велик ({} байт, допустимо не более {}): {}", size, maxBytes, path));
+    throw Error(fmt::format("Файл слишком велик (более {} байт): {}", maxBytes, path));
+}
+
+// Reads the file into room grown from its length, which it may outgrow
+// while being read; a file over maxBytes is refused before it is read, and
+// one that grows past it while it is read, when it does.
+template <typename Room>
+size_t ReadWhole(const std::string& path, int64_t maxBytes, Room room) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) ThrowErrno(path);
-    std::string data;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (st.st_size > maxBytes) {
-            ::close(fd);
-            throw Error(fmt::format("Файл слишком велик ({} байт, допустимо не более {}): {}",
-                                    static_cast<int64_t>(st.st_size), maxBytes, path));
-        }
-        data.reserve(static_cast<size_t>(st.st_size));
+    struct stat st{};
+    size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    if (static_cast<int64_t>(expected) > maxBytes) {
+        ::close(fd);
+        TooLarge(path, static_cast<int64_t>(expected), maxBytes);
     }
-    char buf[65536];
+    size_t size = 0;
+    char* data = room(0, expected + 1);
+    size_t capacity = expected + 1;
     while (true) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (size == capacity) {
+            capacity = capacity * 2 + 65536;
+            data = room(size, capacity);
+        }
+        const ssize_t n = ::read(fd, data + size, capacity - size);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -49,15 +83,37 @@ std::string ReadFileBytes(const std::string& path, int64_t maxBytes) {
             ThrowErrno(path);
         }
         if (n == 0) break;
-        // A file that grows while it is read is held to the same limit.
-        if (static_cast<int64_t>(data.size()) + n > maxBytes) {
+        size += static_cast<size_t>(n);
+        if (static_cast<int64_t>(size) > maxBytes) {
             ::close(fd);
-            throw Error(fmt::format("Файл слишком велик (более {} байт): {}", maxBytes, path));
+            TooLarge(path, -1, maxBytes);
         }
-        data.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
+    return size;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path, int64_t maxBytes) {
+    std::string data;
+    const size_t size = ReadWhole(path, maxBytes, [&](size_t, size_t capacity) {
+        data.resize(capacity);
+        return data.data();
+    });
+    data.resize(size);
     return data;
+}
+
+TFileBuffer ReadFileBuffer(const std::string& path, int64_t maxBytes) {
+    TFileBuffer buffer;
+    buffer.Size = ReadWhole(path, maxBytes, [&](size_t used, size_t capacity) {
+        TLargeArray<char> grown = MakeLargeArray<char>(capacity);
+        if (used > 0) std::memcpy(grown.get(), buffer.Data.get(), used);
+        buffer.Data = std::move(grown);
+        return buffer.Data.get();
+    });
+    return buffer;
 }
 
 bool FileExists(const std::string& path) {

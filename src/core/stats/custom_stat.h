@@ -110,6 +110,9 @@ public:
     virtual void AddDrawValues(int drawIndex, int lastSampleIndex, bool sorted,
                                TStatDrawArray& rows, TStatScratch& scratch,
                                TLastValueArray& lastValues);
+    // Whether the values of a draw depend on the draws before it in the
+    // same walk (state carried in the scratch area).
+    virtual bool DrawValuesCarried() const { return false; }
     // Number of the first draw from firstDrawIndex on that carries the row's
     // value; -1 when none does.
     int32_t FindNextOccurrence(const TStatDraw& row, int firstDrawIndex, bool sorted,
@@ -133,6 +136,10 @@ public:
     // scenario counts a list by code once instead of filtering it row by
     // row. 0: no such codes.
     virtual int CodeCount() const { return 0; }
+    // Whether the code of a combination tells its values too, so that the
+    // combinations of one code can be counted as one; not so where the code
+    // only says which values are present.
+    virtual bool CodeHoldsValues() const { return CodeCount() > 0; }
     // Whether a code costs more to compute than to look up by the rank of
     // the combination: such codes are kept in a value column for the run.
     virtual bool CodesCostly() const { return false; }
@@ -165,6 +172,9 @@ public:
     TDrawRecord Draw;
     TDrawRecord RefDraw;
     TStatDraw WorkRow;
+    // Another merge of the rows emitted than the indexed one, for checking
+    // the two against each other; none in the program.
+    void (*MergeRow)(TStatDrawArray& rows, const TStatDraw& row, bool trackPeriods) = nullptr;
 
 protected:
     // The values of six numbers (a combination or Draw): merges one row per
@@ -176,7 +186,10 @@ protected:
     void ClearWorkRow() { std::memset(&WorkRow, 0, sizeof WorkRow); }
     void Emit(TStatDrawArray& rows, const StatKey& key, bool track) {
         WorkRow.Key = key;
-        AddStatDraw(rows, WorkRow, track);
+        if (MergeRow)
+            MergeRow(rows, WorkRow, track);
+        else
+            AddStatDraw(rows, WorkRow, track, rowIndex_);
     }
     // Adds a pre-filled value with count 0.
     void AddEmpty(TStatDrawArray& rows, const StatKey& key) {
@@ -187,6 +200,7 @@ protected:
 
 private:
     const TStatClass& cls_;
+    TStatDrawIndex rowIndex_;
 };
 
 // Values shown as key word 1 in decimal.

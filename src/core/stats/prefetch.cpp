@@ -1,15 +1,21 @@
 #include "stats/prefetch.h"
 
+#include <fmt/format.h>
+
 #include <cstring>
 #include <filesystem>
-#include <fmt/format.h>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "app/workspace.h"
-#include "stats/stat_source.h"
 #include "model/error.h"
 #include "model/files.h"
 #include "model/format.h"
+#include "stats/custom_stat.h"
+#include "stats/parallel_filter.h"
+#include "stats/stat_list.h"
+#include "stats/stat_source.h"
 
 namespace tessara {
 
@@ -70,7 +76,8 @@ bool ParsePrefetchBytes(const std::string& bytes, TPrefetchData& data) {
     const size_t trailer = bytes.size() - kRecordSize;
     for (size_t pos = 0; pos < trailer; pos += kRecordSize) {
         const char* p = bytes.data() + pos;
-        data.Records.push_back({MakeKey(GetU16(p), GetU16(p + 2), GetU16(p + 4), GetU16(p + 6)), GetI32(p + 8)});
+        data.Records.push_back(
+            {MakeKey(GetU16(p), GetU16(p + 2), GetU16(p + 4), GetU16(p + 6)), GetI32(p + 8)});
     }
     data.MinCount = GetI32(bytes.data() + trailer);
     data.MaxCount = GetI32(bytes.data() + trailer + 4);
@@ -93,68 +100,192 @@ bool ParsePrefetchBytes(const std::string& bytes, TPrefetchData& data) {
 }
 
 std::string PrefetchFileName(const TStatSource& ws, int method) {
-    return ws.PathOf(fmt::format("Prefetchs/{}_{}.dfc", ProgramName, ws.Stats().Items(method).Code()));
+    return ws.PathOf(
+        fmt::format("Prefetchs/{}_{}.dfc", ProgramName, ws.Stats().Items(method).Code()));
 }
 
-bool BuildPrefetch(Workspace& ws, int method) {
-    Host& host = ws.GetHost();
-    const std::string path = PrefetchFileName(ws.StatSource(), method);
-    BusyGuard busy(host, fmt::format("Создание файла предварительной выборки {}...", BaseFileName(path)));
-    bool listSaved = false;
-    try {
-        auto stat = ws.Stats().CreateStat(method);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        ws.MakeUndoCopy(false);
-        listSaved = true;
-        ws.GenerateCombs(false, TCombsGenerateParams{});
+namespace {
 
-        // Values whose key is a single word are counted in a table; the rest
-        // in a map.
-        std::vector<int64_t> dense(65536, 0);
-        std::vector<bool> seen(65536, false);
-        std::unordered_map<uint64_t, int64_t> sparse;
-        TStatDrawArray values;
-        const TCombList& list = ws.Combs();
-        for (int64_t i = 0; i < list.Count(); ++i) {
-            values.clear();
-            stat->AddCombValues(list[i], values);
-            for (const TStatDraw& v : values) {
-                if (v.Key.w[1] == 0 && v.Key.w[2] == 0 && v.Key.w[3] == 0) {
-                    dense[v.Key.w[0]] += v.Count;
-                    seen[v.Key.w[0]] = true;
-                } else {
-                    sparse[KeyBits(v.Key)] += v.Count;
-                }
+// The counts of the values, those whose key is a single word in a table and
+// the rest in a map.
+struct TValueCounts {
+    std::vector<int64_t> Dense = std::vector<int64_t>(65536, 0);
+    std::vector<uint8_t> Seen = std::vector<uint8_t>(65536, 0);
+    std::unordered_map<uint64_t, int64_t> Sparse;
+
+    void Add(const TStatDrawArray& values, int64_t times) {
+        for (const TStatDraw& v : values) {
+            if (v.Key.w[1] == 0 && v.Key.w[2] == 0 && v.Key.w[3] == 0) {
+                Dense[v.Key.w[0]] += v.Count * times;
+                Seen[v.Key.w[0]] = 1;
+            } else {
+                Sparse[KeyBits(v.Key)] += v.Count * times;
             }
         }
-        std::vector<std::pair<uint64_t, int64_t>> all(sparse.begin(), sparse.end());
+    }
+    void Add(const TValueCounts& o) {
+        for (size_t w = 0; w < Dense.size(); ++w) {
+            Dense[w] += o.Dense[w];
+            Seen[w] |= o.Seen[w];
+        }
+        for (const auto& [bits, count] : o.Sparse) Sparse[bits] += count;
+    }
+    TPrefetchData Data() const {
+        std::vector<std::pair<uint64_t, int64_t>> all(Sparse.begin(), Sparse.end());
         for (uint32_t w = 0; w < 65536; ++w)
-            if (seen[w]) all.emplace_back(static_cast<uint64_t>(w) << 48, dense[w]);
+            if (Seen[w]) all.emplace_back(static_cast<uint64_t>(w) << 48, Dense[w]);
         std::sort(all.begin(), all.end());
         TPrefetchData data;
         data.MinCount = all.empty() ? 0 : INT32_MAX;
+        data.Records.reserve(all.size());
         for (const auto& [bits, count] : all) {
             const auto c = static_cast<int32_t>(count);
             data.Records.push_back({KeyFromBits(bits), c});
             data.MinCount = std::min(data.MinCount, c);
             data.MaxCount = std::max(data.MaxCount, c);
         }
-        ws.RestoreUndoCopy(false);
-        listSaved = false;
-        WriteFileAtomic(path, PrefetchBytes(data));
-        return true;
-    } catch (const std::exception& e) {
-        if (listSaved) {
-            try {
-                ws.RestoreUndoCopy(false);
-            } catch (const std::exception&) {
+        return data;
+    }
+};
+
+// Runs part(t, begin, end) over slices of n items, one per filtering thread.
+template <typename Part>
+int RunSlices(int64_t n, int threads, Part part) {
+    const int64_t size = (n + threads - 1) / threads;
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) {
+        const int64_t b = std::min(n, t * size), e = std::min(n, b + size);
+        try {
+            pool.emplace_back(part, t, b, e);
+        } catch (const std::system_error&) {
+            part(t, b, e);
+        }
+    }
+    part(0, 0, std::min(n, size));
+    for (std::thread& th : pool) th.join();
+    return threads;
+}
+
+// Statistics with codes: every combination of one code has the values of
+// the first of them, so the values are counted once per code and multiplied.
+TPrefetchData CountByCodes(const TStatList& list, int method, const TCombination* combs,
+                           int64_t n) {
+    auto stat = list.CreateStat(method);
+    const auto k = static_cast<size_t>(stat->CodeCount());
+    const int threads = n < (1 << 16) ? 1 : FilterThreads();
+    std::vector<std::vector<int64_t>> counts(static_cast<size_t>(threads),
+                                             std::vector<int64_t>(k, 0));
+    std::vector<std::vector<int64_t>> firsts(static_cast<size_t>(threads),
+                                             std::vector<int64_t>(k, -1));
+    RunSlices(n, threads, [&](int t, int64_t b, int64_t e) {
+        int64_t* count = counts[static_cast<size_t>(t)].data();
+        int64_t* first = firsts[static_cast<size_t>(t)].data();
+        constexpr int64_t kBlock = 4096;
+        uint16_t codes[kBlock];
+        for (int64_t i = b; i < e; i += kBlock) {
+            const int64_t len = std::min(kBlock, e - i);
+            stat->CombCodes(combs + i, len, codes);
+            for (int64_t j = 0; j < len; ++j) {
+                if (first[codes[j]] < 0) first[codes[j]] = i + j;
+                ++count[codes[j]];
             }
         }
-        // The save is atomic: a sound older file stays until a whole new
-        // one replaces it.
-        host.ShowError(fmt::format(
-            "Ошибка создания файла данных для полного набора вариантов!\r\rИмя файла: {}\r\r{}", path,
-            e.what()));
+    });
+    TValueCounts total;
+    TStatDrawArray values;
+    for (size_t code = 0; code < k; ++code) {
+        int64_t count = 0, first = -1;
+        for (int t = 0; t < threads; ++t) {
+            count += counts[static_cast<size_t>(t)][code];
+            const int64_t f = firsts[static_cast<size_t>(t)][code];
+            if (f >= 0 && first < 0) first = f;
+        }
+        if (count == 0) continue;
+        values.clear();
+        stat->AddCombValues(combs[first], values);
+        total.Add(values, count);
+    }
+    return total.Data();
+}
+
+// The rest: the values of every combination, a slice on each thread with
+// an instance of its own.
+TPrefetchData CountByCombinations(const TStatList& list, int method, const TCombination* combs,
+                                  int64_t n) {
+    const int threads = n < (1 << 16) ? 1 : FilterThreads();
+    std::vector<std::unique_ptr<TCustomStat>> stats;
+    for (int t = 0; t < threads; ++t) stats.push_back(list.CreateStat(method));
+    std::vector<TValueCounts> counts(static_cast<size_t>(threads));
+    RunSlices(n, threads, [&](int t, int64_t b, int64_t e) {
+        TCustomStat& stat = *stats[static_cast<size_t>(t)];
+        TValueCounts& c = counts[static_cast<size_t>(t)];
+        TStatDrawArray values;
+        for (int64_t i = b; i < e; ++i) {
+            values.clear();
+            stat.AddCombValues(combs[i], values);
+            c.Add(values, 1);
+        }
+    });
+    for (int t = 1; t < threads; ++t) counts[0].Add(counts[static_cast<size_t>(t)]);
+    return counts[0].Data();
+}
+
+// Builds the file of a method from the full list at hand.
+void WritePrefetch(Workspace& ws, int method, const TCombList& full) {
+    const std::string path = PrefetchFileName(ws.StatSource(), method);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFileAtomic(path,
+                    PrefetchBytes(CountPrefetch(ws.Stats(), method, full.Data(), full.Count())));
+}
+
+void ShowBuildError(Workspace& ws, int method, const std::exception& e) {
+    // The save is atomic: a sound older file stays until a whole new one
+    // replaces it.
+    const std::string path = PrefetchFileName(ws.StatSource(), method);
+    ws.GetHost().ShowError(fmt::format(
+        "Ошибка создания файла данных для полного набора вариантов!\r\rИмя файла: {}\r\r{}", path,
+        e.what()));
+}
+
+// Runs build() with the full list in the working list, which passes through
+// the undo copy and comes back whatever happens.
+template <typename Build>
+bool WithFullList(Workspace& ws, Build build) {
+    ws.MakeUndoCopy(false);
+    try {
+        ws.GenerateCombs(false, TCombsGenerateParams{});
+        const bool ok = build(ws.Combs());
+        ws.RestoreUndoCopy(false);
+        return ok;
+    } catch (...) {
+        try {
+            ws.RestoreUndoCopy(false);
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+TPrefetchData CountPrefetch(const TStatList& list, int method, const TCombination* combs, int64_t n,
+                            bool byCodes) {
+    if (byCodes && list.CreateStat(method)->CodeHoldsValues())
+        return CountByCodes(list, method, combs, n);
+    return CountByCombinations(list, method, combs, n);
+}
+
+bool BuildPrefetch(Workspace& ws, int method) {
+    BusyGuard busy(ws.GetHost(),
+                   fmt::format("Создание файла предварительной выборки {}...",
+                               BaseFileName(PrefetchFileName(ws.StatSource(), method))));
+    try {
+        return WithFullList(ws, [&](const TCombList& full) {
+            WritePrefetch(ws, method, full);
+            return true;
+        });
+    } catch (const std::exception& e) {
+        ShowBuildError(ws, method, e);
         return false;
     }
 }
@@ -174,30 +305,65 @@ bool OpenPrefetch(const TStatSource& ws, int method, TPrefetchData& data) {
                                 "Имя файла: {}",
                                 path));
             if (!ws.BuildPrefetch(method)) return false;
-            if (!ParsePrefetchBytes(ReadFileBytes(path), data)) throw Error("Неверный размер файла");
+            if (!ParsePrefetchBytes(ReadFileBytes(path), data))
+                throw Error("Неверный размер файла");
         }
         return true;
     } catch (const Error& e) {
         ws.GetHost().ShowError(fmt::format(
-            "Ошибка открытия файла данных для полного набора вариантов!\r\rИмя файла: {}\r\r{}", path,
-            e.what()));
+            "Ошибка открытия файла данных для полного набора вариантов!\r\rИмя файла: {}\r\r{}",
+            path, e.what()));
         return false;
     }
 }
 
-void BuildPrefetchFiles(Workspace& ws, bool force, const std::set<int>& groups, bool prefetchEnabled) {
+void BuildPrefetchFiles(Workspace& ws, bool force, const std::set<int>& groups,
+                        bool prefetchEnabled) {
     if (!force && !prefetchEnabled) return;
     Host& host = ws.GetHost();
     BusyGuard busy(host);
     const TStatList& list = ws.Stats();
-    const std::string text = "Создание файлов для полного набора комбинаций...";
+    std::vector<int> wanted;
     for (int i = 0; i < list.Count(); ++i) {
-        host.ShowStatus(text + FormatTemplate(" ( завершено %.0f %% )", {(i + 1) * 100.0 / list.Count()}));
         if (!list.HasNorm(i)) continue;
         const std::string path = PrefetchFileName(ws.StatSource(), i);
         const bool present = FileExists(path) && std::filesystem::file_size(path) > 0;
         if (present && !groups.contains(list.Items(i).Class->Group)) continue;
-        BuildPrefetch(ws, i);
+        wanted.push_back(i);
+    }
+    // One full list serves every file.
+    const std::string text = "Создание файлов для полного набора комбинаций...";
+    const auto status = [&](int i) {
+        host.ShowStatus(text +
+                        FormatTemplate(" ( завершено %.0f %% )", {(i + 1) * 100.0 / list.Count()}));
+    };
+    size_t next = 0;
+    const auto buildWanted = [&](const TCombList& full) {
+        for (int i = 0; i < list.Count(); ++i) {
+            status(i);
+            if (next >= wanted.size() || wanted[next] != i) continue;
+            ++next;
+            BusyGuard file(host, fmt::format("Создание файла предварительной выборки {}...",
+                                             BaseFileName(PrefetchFileName(ws.StatSource(), i))));
+            try {
+                WritePrefetch(ws, i, full);
+            } catch (const std::exception& e) {
+                ShowBuildError(ws, i, e);
+            }
+        }
+        return true;
+    };
+    try {
+        if (wanted.empty()) {
+            for (int i = 0; i < list.Count(); ++i) status(i);
+        } else {
+            WithFullList(ws, buildWanted);
+        }
+    } catch (const std::exception& e) {
+        // The full list could not be made, or the working list not put back:
+        // the files still wanted, or else the last one built, fail.
+        if (next >= wanted.size()) next = wanted.size() - 1;
+        for (; next < wanted.size(); ++next) ShowBuildError(ws, wanted[next], e);
     }
     host.ShowStatus(std::string());
 }

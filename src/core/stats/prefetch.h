@@ -7,7 +7,9 @@
 
 namespace tessara {
 
+class TStatList;
 class TStatSource;
+struct TCombination;
 class Workspace;
 
 // The full-set counts of a method's values: records of the 8-byte key and
@@ -32,6 +34,11 @@ bool BuildPrefetch(Workspace& ws, int method);
 // Builds the files of every method with feature N: missing ones, and those of
 // the given groups. Does nothing unless forced or prefetching is on.
 void BuildPrefetchFiles(Workspace& ws, bool force, const std::set<int>& groups, bool prefetchEnabled);
+
+// The counts of a method's values over n combinations; with byCodes, a
+// statistic with codes is counted by code (the same counts, faster).
+TPrefetchData CountPrefetch(const TStatList& list, int method, const TCombination* combs, int64_t n,
+                            bool byCodes = true);
 
 // Layout of the file.
 std::string PrefetchBytes(const TPrefetchData& data);

@@ -42,9 +42,9 @@ inline bool KeyLess(const StatKey& a, const StatKey& b) {
 
 // One value row of a statistic.
 struct TStatDraw {
-    int32_t LastDraw;   // number of the draw of the most recent occurrence
-    int32_t Depth;      // draws from it to the end of the sample (last = 1); 0 = never
-    int32_t PrevDraw;   // latest occurrence seen so far, for periods
+    int32_t LastDraw;  // number of the draw of the most recent occurrence
+    int32_t Depth;     // draws from it to the end of the sample (last = 1); 0 = never
+    int32_t PrevDraw;  // latest occurrence seen so far, for periods
     uint16_t PeriodMin;
     uint16_t PeriodMax;
     int32_t Count;
@@ -89,6 +89,43 @@ std::string StatGroupDisplayText(int group);
 // existing row, keeping the most recent occurrence and, with trackPeriods,
 // the smallest and largest gaps between occurrences.
 void AddStatDraw(TStatDrawArray& rows, const TStatDraw& row, bool trackPeriods);
+
+// The positions of the rows of one list by key, so that merging a row costs
+// the same however long the list grows: keys of one small word go in a
+// table, the rest in a hash. It follows the list it was last used with:
+// rows appended since are taken in, and a list that shrank, or another
+// list, starts it afresh. The keys of the rows must not change in place.
+// Short lists are searched directly.
+class TStatDrawIndex {
+  public:
+    // The position of the first row with the key, or -1.
+    int64_t Find(const TStatDrawArray& rows, const StatKey& key);
+    void Clear();
+
+  private:
+    void Take(const TStatDrawArray& rows);
+    void Insert(uint64_t bits, size_t position);
+    void Grow();
+
+    static constexpr size_t kDirect = 1024;  // word-1 keys below this go in the table
+    static constexpr size_t kShort = 16;     // lists up to this long are searched directly
+    // Entries hold the generation in the high half and the position + 1 in
+    // the low half: starting afresh is a new generation, not a wipe, as a
+    // list may be cleared and refilled once per combination.
+    uint64_t Entry(size_t position) const { return generation_ << 32 | (position + 1); }
+    bool Current(uint64_t entry) const { return entry >> 32 == generation_; }
+    uint64_t generation_ = 1;
+    const TStatDrawArray* rows_ = nullptr;
+    size_t taken_ = 0;
+    std::vector<uint64_t> direct_;
+    std::vector<uint64_t> hashKeys_;  // open addressing, a power of two long
+    std::vector<uint64_t> hashRows_;  // entries; an old generation = free
+    size_t hashUsed_ = 0;
+};
+// The same merge, the row found through the index.
+void AddStatDraw(TStatDrawArray& rows, const TStatDraw& row, bool trackPeriods,
+                 TStatDrawIndex& index);
+// Key order; rows of equal keys keep their order.
 void SortStatDraws(TStatDrawArray& rows);
 struct TStatSummary {
     int32_t MinCount;

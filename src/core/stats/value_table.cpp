@@ -15,34 +15,64 @@ namespace tessara {
 
 namespace {
 
-// For each row of which (all of whose last draws are followed by the draw
-// at firstDrawIndex), the draw of its value's first occurrence from there
-// on, as TCustomStat::FindNextOccurrence finds it; -1 when there is none.
+uint64_t BitsOf(const StatKey& key) {
+    uint64_t b = 0;
+    std::memcpy(&b, &key, sizeof b);
+    return b;
+}
+
+// For each row of which, the draw of its value's first occurrence from the
+// draw starts[k] on, as TCustomStat::FindNextOccurrence finds it; -1 when
+// there is none. The values of a draw do not depend on where the walk
+// started, so one walk from the earliest start serves every row.
 void FindNextOccurrences(TCustomStat& stat, const TStatDrawArray& rows, const std::vector<size_t>& which,
-                         int firstDrawIndex, bool sorted, int lastSampleIndex, std::vector<int32_t>& facts) {
+                         const std::vector<int>& starts, bool sorted, int lastSampleIndex,
+                         std::vector<int32_t>& facts) {
+    if (which.empty()) return;
     const int high = static_cast<int>(stat.Archive.size()) - 1;
     std::unordered_map<uint64_t, size_t> open;
-    const auto bitsOf = [](const StatKey& key) {
-        uint64_t b = 0;
-        std::memcpy(&b, &key, sizeof b);
-        return b;
-    };
-    for (size_t k : which) open.emplace(bitsOf(rows[k].Key), k);
+    open.reserve(which.size());
+    int first = high + 1;
+    for (size_t k : which) {
+        open.emplace(BitsOf(rows[k].Key), k);
+        first = std::min(first, starts[k]);
+    }
     TStatScratch scratch{};
     TStatDrawArray values;
     TLastValueArray lastValues;
-    for (int i = std::max(firstDrawIndex, 0); i <= high && !open.empty(); ++i) {
+    for (int i = std::max(first, 0); i <= high && !open.empty(); ++i) {
         values.clear();
         lastValues.clear();
         stat.AddDrawValues(i, lastSampleIndex, sorted, values, scratch, lastValues);
         for (const TStatDraw& r : values) {
-            const auto it = open.find(bitsOf(r.Key));
-            if (it == open.end()) continue;
+            const auto it = open.find(BitsOf(r.Key));
+            if (it == open.end() || starts[it->second] > i) continue;
             facts[it->second] = r.LastDraw;
             open.erase(it);
         }
     }
 }
+
+// The positions of the rows of each key, in row order.
+class TRowsByKey {
+public:
+    void Index(const TStatDrawArray& rows) {
+        byKey_.reserve(rows.size());
+        for (size_t k = 0; k < rows.size(); ++k) byKey_.emplace_back(BitsOf(rows[k].Key), k);
+        std::sort(byKey_.begin(), byKey_.end());
+    }
+    // fn(position) for each row with the key.
+    template <typename Fn>
+    void ForEach(const StatKey& key, Fn fn) const {
+        const uint64_t bits = BitsOf(key);
+        for (auto p = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair<uint64_t, size_t>{bits, 0});
+             p != byKey_.end() && p->first == bits; ++p)
+            fn(p->second);
+    }
+
+private:
+    std::vector<std::pair<uint64_t, size_t>> byKey_;
+};
 
 constexpr const char* kCaptions[ValueColumnCount] = {
     "Значение", "Количество", "Кол-во в %", "Норма",   "Отклонение", "Откл-ие в %", "Глубина",
@@ -135,14 +165,17 @@ TValueTable ComputeValueTable(const TStatSource& ws, int method, const TValueTab
     const TStatSummary s = SummarizeStatDraws(rows);
     table.Summary = s;
 
+    TRowsByKey rowsByKey;
     if (havePrefetchFile && prefetch.MaxCount > 0) {
+        rowsByKey.Index(rows);
         table.Scale = prefetch.MinCount == prefetch.MaxCount
                           ? (static_cast<double>(s.MaxCount) + s.MinCount) / 2.0 / prefetch.MaxCount
                           : static_cast<double>(s.MaxCount) / prefetch.MaxCount;
         table.HasPrefetch = true;
         for (const TPrefetchRecord& rec : prefetch.Records)
-            for (TStatDraw& r : rows)
-                if (r.Key == rec.Key) r.Norm = static_cast<int32_t>(RoundHalfEven(rec.Count * table.Scale));
+            rowsByKey.ForEach(rec.Key, [&](size_t k) {
+                rows[k].Norm = static_cast<int32_t>(RoundHalfEven(rec.Count * table.Scale));
+            });
     }
 
     // The next occurrence of each value of the sample after its last one,
@@ -150,14 +183,22 @@ TValueTable ComputeValueTable(const TStatSource& ws, int method, const TValueTab
     // share one walk over the draws that follow.
     std::vector<int32_t> facts(rows.size(), -1);
     {
+        std::vector<int> starts(rows.size(), -1);
         std::map<int, std::vector<size_t>> byStart;
         for (size_t k = 0; k < rows.size(); ++k) {
             if (rows[k].Depth == 0) continue;
-            const int from = archive.FindDrawIndex(rows[k].LastDraw + 1);
-            if (from >= 0) byStart[from].push_back(k);
+            starts[k] = archive.FindDrawIndex(rows[k].LastDraw + 1);
+            if (starts[k] >= 0) byStart[starts[k]].push_back(k);
         }
-        for (const auto& [from, members] : byStart)
-            FindNextOccurrences(*stat, rows, members, from, opt.Sorted, table.Last, facts);
+        if (stat->DrawValuesCarried()) {
+            // Values that depend on the draws walked before: each start has a walk of its own.
+            for (const auto& [from, members] : byStart)
+                FindNextOccurrences(*stat, rows, members, starts, opt.Sorted, table.Last, facts);
+        } else {
+            std::vector<size_t> all;
+            for (const auto& [from, members] : byStart) all.insert(all.end(), members.begin(), members.end());
+            FindNextOccurrences(*stat, rows, all, starts, opt.Sorted, table.Last, facts);
+        }
     }
 
     const int n = table.SampleSize;
@@ -234,8 +275,9 @@ TValueTable ComputeValueTable(const TStatSource& ws, int method, const TValueTab
                 probe.Key = rec.Key;
                 const std::string label = stat->ValueToText(probe);
                 if (opt.ShowTotalLine) table.Ideal.push_back({double(k), rec.Count * table.Scale, label});
-                for (const TStatDraw& r : rows)
-                    if (r.Key == rec.Key) table.Actual.push_back({double(k), double(r.Count), label});
+                rowsByKey.ForEach(rec.Key, [&](size_t r) {
+                    table.Actual.push_back({double(k), double(rows[r].Count), label});
+                });
             }
         } else {
             TStatDrawArray sorted = rows;

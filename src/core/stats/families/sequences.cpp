@@ -78,8 +78,10 @@ public:
             return (RunLengthBits(c.n) & wanted) != 0;
         });
     }
-    // The code of a combination is the set of its run lengths.
+    // The code of a combination is the set of its run lengths, not how
+    // many runs of each.
     int CodeCount() const override { return 1 << (BallsInDraw + 1); }
+    bool CodeHoldsValues() const override { return false; }
     void CombCodes(const TCombination* src, int64_t n, uint16_t* codes) const override {
         for (int64_t i = 0; i < n; ++i) codes[i] = static_cast<uint16_t>(RunLengthBits(src[i].n));
     }

@@ -39,6 +39,7 @@ public:
         return FormatTemplate("%0:s x %1:d", {ValueText(row.Key.w[0]), int64_t{row.Key.w[1]}});
     }
 
+    bool DrawValuesCarried() const override { return true; }
     void AddDrawValues(int drawIndex, int lastSampleIndex, bool sorted, TStatDrawArray& rows,
                        TStatScratch& scratch, TLastValueArray& lastValues) override {
         TCustomStat::AddDrawValues(drawIndex, lastSampleIndex, sorted, rows, scratch, lastValues);
