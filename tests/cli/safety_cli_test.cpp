@@ -72,6 +72,42 @@ TEST_F(SafetyCliTest, ADownloadThatFailsKeepsTheRatingsItChecksInto) {
     ASSERT_EQ(rows.size(), 2u);
 }
 
+// A damaged draw is left out of every analysis, filters and scenario
+// lines included: with the first record broken, the statistics that look at
+// the previous draw give what the archive without that record gives.
+TEST_F(SafetyCliTest, ADamagedDrawGivesTheResultsOfTheArchiveWithoutIt) {
+    const std::string sample = ReadFileBytes(std::string(TESSARA_SAMPLE_DIR) + "/" + DrawsFileName);
+    std::string damaged = sample;
+    damaged[4] = 0;  // the first draw's first number
+    const std::string withDamage = dir.File("damaged"), without = dir.File("without");
+    std::filesystem::create_directories(withDamage);
+    std::filesystem::create_directories(without);
+    test::WriteBytes(withDamage + "/" + DrawsFileName, damaged);
+    test::WriteBytes(without + "/" + DrawsFileName, sample.substr(sizeof(TDrawRecord)));
+    const auto run = [](const std::string& data, std::vector<std::string> args) {
+        args.insert(args.begin(), {"--data-dir", data});
+        std::ostringstream out, err;
+        const int code = cli::RunCli(args, out, err);
+        return std::to_string(code) + "\n" + out.str();
+    };
+    const struct {
+        const char *code, *value;
+    } filters[] = {{"RPC2", "2"},  {"RPC3", "1"},   {"RPO1", "2"},
+                   {"PRC+1", "2"}, {"PRC2O2", "2"}, {"PRB2", "2"}};
+    for (const auto& f : filters) {
+        const std::vector<std::string> args = {"combs", "filter", f.code,  "--values",
+                                               f.value, "--keep", "--len", "100"};
+        const std::string expected = run(without, args);
+        EXPECT_EQ(expected.rfind("0\nКомбинаций: ", 0), 0u) << expected;
+        EXPECT_EQ(expected.find("Комбинаций: 0\n"), std::string::npos) << f.code;
+        EXPECT_EQ(run(withDamage, args), expected) << f.code;
+    }
+    test::WriteBytes(dir.File("rpc2.lsc"),
+                     "FULL:0#FIRST|TMF1#RPC2:100#LVA:2#SF:0| | | | | | |\r\n");
+    const std::vector<std::string> forecast = {"scenario", "run", dir.File("rpc2.lsc")};
+    EXPECT_EQ(run(withDamage, forecast), run(without, forecast));
+}
+
 // A small disk of its own, where the system lets the tests mount one.
 class SmallDisk {
   public:
@@ -113,7 +149,8 @@ TEST_F(SafetyCliTest, AFullDiskStopsARunWithOneMessagePerFileAndLosesNoStake) {
     // The disk filled up in the middle of a stake: the run stopped there
     // and said so once, not once per stake.
     EXPECT_EQ(CountOf(err.str(), "Ошибка добавления записи в файл ставок!"), 1u) << err.str();
-    EXPECT_EQ(CountOf(err.str(), "Сценарий остановлен: ставку не удалось записать"), 1u) << err.str();
+    EXPECT_EQ(CountOf(err.str(), "Сценарий остановлен: ставку не удалось записать"), 1u)
+        << err.str();
     const uintmax_t size = std::filesystem::file_size(data + "/" + StakesFileName);
     ASSERT_GT(size, 0u);
 

@@ -704,7 +704,7 @@ bool TScenarioRunner::FilterCounted(const TFilterPart& part, int method, TCustom
         TCombList& list = ws_.Combs();
         const TCombList& undo = ws_.Undo();
         list.Reserve(undo.Capacity(), 0);
-        const int high = ws_.Archive().High();
+        const int high = ws_.AnalysisArchive().High();
         const int ref = high < ws_.DrawsOffset() ? 0 : high - ws_.DrawsOffset();
         const bool sorted = ws_.SortedDraws();
         matcher.LoadDraws(-1, ref, sorted);
@@ -903,7 +903,7 @@ bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable
     const int rowCount = static_cast<int>(table.Rows.size());
     const bool exclude = !part.KeepSelected;
     const std::string caption = ws_.Stats().ListCaption(method, true);
-    const int high = ws_.Archive().High();
+    const int high = ws_.AnalysisArchive().High();
     const int ref = high < ws_.DrawsOffset() ? 0 : high - ws_.DrawsOffset();
     const bool sorted = ws_.SortedDraws();
     bool changed = false;

@@ -15,7 +15,9 @@ void FilterCombsStep(Workspace& ws, TCustomStat& stat, const TStatDrawArray& sel
         ws.GetHost().Notify(Change::List);
         return;
     }
-    const int high = ws.Archive().High();
+    // The reference draw indexes what the statistics read: the sound draws
+    // when the archive holds damaged ones, as the value table counts them.
+    const int high = ws.AnalysisArchive().High();
     const int ref = high < ws.DrawsOffset() ? 0 : high - ws.DrawsOffset();
     stat.LoadDraws(-1, ref, ws.SortedDraws());
     const int64_t kept = stat.FilterCombs(undo.Data(), undo.Count(), list.Data(), selected, ref,
@@ -35,6 +37,8 @@ bool FilterBySelectedRows(Workspace& ws, TCustomStat* stat, int method,
     try {
         std::unique_ptr<TCustomStat> own;
         if (!stat) {
+            // Made over the draws the analysis reads.
+            ws.AnalysisArchive();
             own = ws.Stats().CreateSelectedStat(method, "cbDrawsStat");
             stat = own.get();
         }
