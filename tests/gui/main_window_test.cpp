@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QDir>
+#include <QFileInfo>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -64,6 +67,7 @@ class MainWindowTest : public QObject {
     void DeleteSelectedAsksFirst();
     void EmptyFolderStartsEmpty();
     void DrawsModelIsConsistent();
+    void HelpAndVersionPrintAndTouchNoFolder();
 
   private:
     void StartWindow(const std::string& dir);
@@ -280,6 +284,32 @@ void MainWindowTest::DrawsModelIsConsistent() {
     // Rows past the archive's end read as empty until the model hears of it.
     ws.ClearDraws();
     QVERIFY(!model.data(model.index(0, 0)).isValid());
+}
+
+// Asking the program for its help or version prints and ends: no window,
+// no data folder made or written, the program's own folder left alone.
+void MainWindowTest::HelpAndVersionPrintAndTouchNoFolder() {
+    const QString exe = QStringLiteral(TESSARA_GUI_EXE);
+    const QDir exeDir = QFileInfo(exe).absoluteDir();
+    const QStringList before = exeDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    test::TempDir cwd;
+    const QString named = QString::fromStdString(cwd.File("new"));
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"--version"},
+                                    QStringList{"--data-dir", named, "--help"}}) {
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(cwd.Path()));
+        p.start(exe, args);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        if (args.contains("--version"))
+            QCOMPARE(out, QStringLiteral("tessara %1\n").arg(QString::fromStdString(ProgramVersion())));
+        else
+            QVERIFY2(out.startsWith(QStringLiteral("Использование: tessara")) && out.contains("--data-dir"),
+                     qPrintable(out));
+    }
+    QCOMPARE(exeDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QVERIFY(QDir(QString::fromStdString(cwd.Path())).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/versions.h"
 #include "base/platform.h"
 #include "main/command_table.h"
 #include "main/main_window.h"
@@ -36,9 +37,33 @@ int ListCommands() {
     return 0;
 }
 
+constexpr const char* kUsage =
+    "Использование: tessara [--data-dir КАТАЛОГ] [restart | loadonly | fullrecreate | fullrefresh]\n"
+    "\n"
+    "  --data-dir КАТАЛОГ  папка данных (по умолчанию папка программы)\n"
+    "  restart             запуск после перезапуска программы\n"
+    "  loadonly            загрузить новые тиражи и закончить работу\n"
+    "  fullrecreate        заново создать все файлы предварительной выборки и закончить\n"
+    "  fullrefresh         создать недостающие файлы предварительной выборки и закончить\n"
+    "  --list-commands     напечатать таблицу команд окна\n"
+    "  --version           напечатать версию программы\n"
+    "  --help, -h          напечатать эту справку\n"
+    "\n"
+    "Перед ключами restart, loadonly, fullrecreate и fullrefresh можно ставить -, --, / или \\.\n";
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Answered before anything else, so that asking touches no folder and
+    // needs no display.
+    if (HasSwitch(argc, argv, "--help") || HasSwitch(argc, argv, "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (HasSwitch(argc, argv, "--version")) {
+        std::printf("tessara %s\n", tessara::ProgramVersion().c_str());
+        return 0;
+    }
     const bool listCommands = HasSwitch(argc, argv, "--list-commands");
     if (listCommands && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
