@@ -38,7 +38,8 @@ int ListCommands() {
 }
 
 constexpr const char* kUsage =
-    "Использование: tessara [--data-dir КАТАЛОГ] [restart | loadonly | fullrecreate | fullrefresh]\n"
+    "Использование: tessara [--data-dir КАТАЛОГ] [restart | loadonly | fullrecreate | "
+    "fullrefresh]\n"
     "\n"
     "  --data-dir КАТАЛОГ  папка данных (по умолчанию папка программы)\n"
     "  restart             запуск после перезапуска программы\n"
