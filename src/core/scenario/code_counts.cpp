@@ -13,23 +13,10 @@ namespace tessara {
 
 namespace {
 
-// Runs part(t, begin, end) over slices of n items on the filtering threads.
+// The filtering threads for n items; short lists stay on this thread.
 template <typename Part>
 int RunSlices(int64_t n, Part part, int64_t minimum = TESSARA_FILTER_THREADS_MINIMUM) {
-    const int threads = n < minimum ? 1 : FilterThreads();
-    const int64_t size = (n + threads - 1) / threads;
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
-        const int64_t b = std::min(n, t * size), e = std::min(n, b + size);
-        try {
-            pool.emplace_back(part, t, b, e);
-        } catch (const std::system_error&) {
-            part(t, b, e);
-        }
-    }
-    part(0, 0, std::min(n, size));
-    for (std::thread& th : pool) th.join();
-    return threads;
+    return tessara::RunSlices(n, n < minimum ? 1 : FilterThreads(), part);
 }
 
 // The numbers of a combination are 1..MaxNumber (lists are checked when

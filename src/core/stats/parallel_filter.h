@@ -37,6 +37,26 @@ inline int FilterThreads() {
     return threads;
 }
 
+// Runs part(t, begin, end) over slices of n items, one per thread; slice 0
+// runs on this thread, and a thread that cannot be started runs its slice
+// here too. The number of slices.
+template <typename Part>
+int RunSlices(int64_t n, int threads, Part part) {
+    const int64_t size = (n + threads - 1) / threads;
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) {
+        const int64_t b = std::min(n, t * size), e = std::min(n, b + size);
+        try {
+            pool.emplace_back(part, t, b, e);
+        } catch (const std::system_error&) {
+            part(t, b, e);
+        }
+    }
+    part(0, 0, std::min(n, size));
+    for (std::thread& th : pool) th.join();
+    return threads;
+}
+
 // A filtering of a long list shared out among threads: slice(src, n, dst)
 // filters one slice into its own place and returns how many it kept, and
 // the results are then moved together, so the order is kept (dst may equal

@@ -148,24 +148,6 @@ struct TValueCounts {
     }
 };
 
-// Runs part(t, begin, end) over slices of n items, one per filtering thread.
-template <typename Part>
-int RunSlices(int64_t n, int threads, Part part) {
-    const int64_t size = (n + threads - 1) / threads;
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
-        const int64_t b = std::min(n, t * size), e = std::min(n, b + size);
-        try {
-            pool.emplace_back(part, t, b, e);
-        } catch (const std::system_error&) {
-            part(t, b, e);
-        }
-    }
-    part(0, 0, std::min(n, size));
-    for (std::thread& th : pool) th.join();
-    return threads;
-}
-
 // Statistics with codes: every combination of one code has the values of
 // the first of them, so the values are counted once per code and multiplied.
 TPrefetchData CountByCodes(const TStatList& list, int method, const TCombination* combs,
