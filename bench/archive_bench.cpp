@@ -1,7 +1,8 @@
 // The archive work that runs at start-up and after every edit.
 #include <benchmark/benchmark.h>
-#include <filesystem>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "model/draw_archive.h"
 #include "model/draws_csv.h"
@@ -25,7 +26,8 @@ TDrawsArray MakeArchive(int count) {
 }
 
 std::string TempFile(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid())))
+    return (std::filesystem::temp_directory_path() /
+            (std::string(name) + std::to_string(::getpid())))
         .string();
 }
 

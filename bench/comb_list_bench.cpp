@@ -1,9 +1,9 @@
 // The bulk operations of the combination list over the full list of
 // 5,245,786 combinations: copy, paste, save and open.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "app/workspace.h"
 #include "bench_support.h"
@@ -15,7 +15,9 @@ using namespace tessara;
 
 struct Fixture {
     Fixture()
-        : dir((std::filesystem::temp_directory_path() / ("tessara-lbench-" + std::to_string(::getpid()))).string()) {
+        : dir((std::filesystem::temp_directory_path() /
+               ("tessara-lbench-" + std::to_string(::getpid())))
+                  .string()) {
         std::filesystem::create_directories(dir);
         ws = std::make_unique<Workspace>(host, dir);
         ws->InitGameTables();
@@ -40,7 +42,8 @@ Fixture& F() {
 
 void BM_CopyFullList(benchmark::State& state) {
     Fixture& f = F();
-    for (auto _ : state) benchmark::DoNotOptimize(f.ws->CombsClipboardText({{0, f.full.Count() - 1}}).size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.ws->CombsClipboardText({{0, f.full.Count() - 1}}).size());
 }
 BENCHMARK(BM_CopyFullList)->Unit(benchmark::kMillisecond)->Iterations(3);
 

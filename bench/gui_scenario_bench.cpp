@@ -27,7 +27,8 @@ std::string g_root;
 std::string DataFolder(const char* name) {
     const std::string dir = g_root + "/" + name;
     std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(TESSARA_SAMPLE_DIR "/Tessara_6x42.ldr", dir + "/" + tessara::DrawsFileName,
+    std::filesystem::copy_file(TESSARA_SAMPLE_DIR "/Tessara_6x42.ldr",
+                               dir + "/" + tessara::DrawsFileName,
                                std::filesystem::copy_options::overwrite_existing);
     return dir;
 }
@@ -59,7 +60,8 @@ double WindowTest(const std::string& dir, int cycles, double& stakes) {
     AnswerTestCount(cycles);
     const auto start = std::chrono::steady_clock::now();
     window->Commands().Execute(QStringLiteral("ScriptTest"));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stakes = static_cast<double>(window->Work().StakesCount());
     window.reset();
     QCoreApplication::processEvents();
@@ -69,12 +71,14 @@ double WindowTest(const std::string& dir, int cycles, double& stakes) {
 // The same test from the command line, as a process of its own.
 double CliTest(const std::string& dir, int cycles) {
     std::filesystem::remove(dir + "/" + tessara::StakesFileName);
-    const std::string command = std::string(TESSARA_CLI) + " --data-dir " + dir + " scenario test " +
-                                TESSARA_SAMPLE_DIR "/Tessara_demo.lsc --count " + std::to_string(cycles) +
-                                " >/dev/null 2>&1";
+    const std::string command = std::string(TESSARA_CLI) + " --data-dir " + dir +
+                                " scenario test " +
+                                TESSARA_SAMPLE_DIR "/Tessara_demo.lsc --count " +
+                                std::to_string(cycles) + " >/dev/null 2>&1";
     const auto start = std::chrono::steady_clock::now();
     const int rc = std::system(command.c_str());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return rc == 0 ? seconds : -1;
 }
 
@@ -107,7 +111,12 @@ void BM_WindowAgainstCli(benchmark::State& state) {
     state.counters["window_per_cli"] = median(ratios);
     state.counters["stakes"] = stakes;
 }
-BENCHMARK(BM_WindowAgainstCli)->Arg(3)->Arg(50)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_WindowAgainstCli)
+    ->Arg(3)
+    ->Arg(50)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type != QtWarningMsg || !text.contains(QLatin1String("propagateSizeHints")))

@@ -1,8 +1,9 @@
 // The test of regular stakes: ten rules over the last thousand draws of the
 // demo archive, stakes made, checked and counted in the ratings.
 #include <benchmark/benchmark.h>
-#include <filesystem>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "app/workspace.h"
 #include "bench_support.h"
@@ -18,7 +19,8 @@ struct Fixture {
                ("tessara-rbench-" + std::to_string(::getpid())))
                   .string()) {
         std::filesystem::create_directories(dir);
-        std::filesystem::copy_file(TESSARA_SAMPLE_DIR "/Tessara_6x42.ldr", dir + "/" + DrawsFileName,
+        std::filesystem::copy_file(TESSARA_SAMPLE_DIR "/Tessara_6x42.ldr",
+                                   dir + "/" + DrawsFileName,
                                    std::filesystem::copy_options::overwrite_existing);
         ws = std::make_unique<Workspace>(host, dir);
         ws->InitGameTables();
@@ -28,11 +30,12 @@ struct Fixture {
         one.Reserve(1, 1);
         for (int i = 0; i < 10; ++i) {
             TCombination start{};
-            for (int k = 0; k < BallsInDraw; ++k) start[k] = static_cast<uint8_t>(1 + k * 7 + i % 7);
+            for (int k = 0; k < BallsInDraw; ++k)
+                start[k] = static_cast<uint8_t>(1 + k * 7 + i % 7);
             one[0] = start;
-            ws->Regulars().Add(MakeRegular("Правило " + std::to_string(i + 1), i % 3 == 0, start,
-                                           i - 5),
-                               one, {{0, 0}});
+            ws->Regulars().Add(
+                MakeRegular("Правило " + std::to_string(i + 1), i % 3 == 0, start, i - 5), one,
+                {{0, 0}});
         }
     }
     ~Fixture() {

@@ -1,8 +1,9 @@
 // The scenario engine: the demo scenario forecast and tested over the demo
 // archive, with where the time of a cycle goes.
 #include <benchmark/benchmark.h>
-#include <filesystem>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "app/workspace.h"
 #include "bench_support.h"
@@ -18,9 +19,12 @@ using bench::QuietHost;
 
 struct Fixture {
     Fixture()
-        : dir((std::filesystem::temp_directory_path() / ("tessara-sbench-" + std::to_string(::getpid()))).string()) {
+        : dir((std::filesystem::temp_directory_path() /
+               ("tessara-sbench-" + std::to_string(::getpid())))
+                  .string()) {
         std::filesystem::create_directories(dir);
-        std::filesystem::copy_file(TESSARA_SAMPLE_DIR "/Tessara_6x42.ldr", dir + "/" + DrawsFileName,
+        std::filesystem::copy_file(TESSARA_SAMPLE_DIR "/Tessara_6x42.ldr",
+                                   dir + "/" + DrawsFileName,
                                    std::filesystem::copy_options::overwrite_existing);
         ws = std::make_unique<Workspace>(host, dir);
         ws->InitGameTables();
@@ -71,8 +75,8 @@ void BM_DemoTest(benchmark::State& state) {
     TScenarioRunner runner(*f.ws);
     runner.SetRandomSeed(1);
     for (auto _ : state) runner.Test(f.lines, cycles);
-    state.counters["s_per_cycle"] =
-        benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_cycle"] = benchmark::Counter(
+        static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     Report(state, runner, cycles);
 }
 BENCHMARK(BM_DemoTest)->Arg(10)->Arg(50)->Unit(benchmark::kSecond)->Iterations(1);

@@ -18,7 +18,8 @@ std::vector<std::array<int, 6>> RandomSystem(int n, int count) {
         for (size_t k = 0; k < line.size(); ++k) {
             int p = 0;
             do p = static_cast<int>(rng() % static_cast<unsigned>(n)) + 1;
-            while (std::find(line.begin(), line.begin() + static_cast<long>(k), p) != line.begin() + static_cast<long>(k));
+            while (std::find(line.begin(), line.begin() + static_cast<long>(k), p) !=
+                   line.begin() + static_cast<long>(k));
             line[k] = p;
         }
         lines.push_back(line);
@@ -33,8 +34,14 @@ void BM_Wheel(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(CheckWheel(lines, n, threads));
 }
 // n, lines, threads (0: every core).
-BENCHMARK(BM_Wheel)->Args({42, 100, 0})->Args({42, 100, 1})->Args({42, 500, 0})->Args({20, 100, 0})
-    ->Args({20, 100, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Wheel)
+    ->Args({42, 100, 0})
+    ->Args({42, 100, 1})
+    ->Args({42, 500, 0})
+    ->Args({20, 100, 0})
+    ->Args({20, 100, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

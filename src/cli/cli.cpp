@@ -105,7 +105,8 @@ bool CommandContext::ReadInt(const std::string& name, const std::string& text, i
     return true;
 }
 
-bool CommandContext::ExpectArgs(size_t min, size_t max, const std::vector<std::string>& names) const {
+bool CommandContext::ExpectArgs(size_t min, size_t max,
+                                const std::vector<std::string>& names) const {
     if (!MissingValue.empty()) {
         Refuse(MissingValue + ": не указано значение");
         return false;
@@ -117,7 +118,8 @@ bool CommandContext::ExpectArgs(size_t min, size_t max, const std::vector<std::s
         }
     if (Args.size() < min) {
         const size_t missing = Args.size();
-        Refuse("не хватает параметра " + (missing < names.size() ? names[missing] : std::string("")));
+        Refuse("не хватает параметра " +
+               (missing < names.size() ? names[missing] : std::string("")));
         return false;
     }
     if (Args.size() > max) {
@@ -154,18 +156,19 @@ namespace {
 
 const std::vector<const std::vector<Command>*>& CommandTables() {
     static const std::vector<const std::vector<Command>*> tables = {
-        &DrawsCommands(), &CombsCommands(), &ConfigCommands(), &StatsCommands(), &PrefetchCommands(), &ScenarioCommands(), &StakesCommands(), &RatingsCommands(), &DemoCommands(),
-        &RegularsCommands(), &GraphsCommands(),
-        &NumberViewsCommands(), &LibraryCommands(),
-        &OnlineCommands(), &ViewsGraphCommands(), &SystemsCommands(),
-        &UpdateCommands(), &ExportCommands()};
+        &DrawsCommands(),    &CombsCommands(),    &ConfigCommands(),     &StatsCommands(),
+        &PrefetchCommands(), &ScenarioCommands(), &StakesCommands(),     &RatingsCommands(),
+        &DemoCommands(),     &RegularsCommands(), &GraphsCommands(),     &NumberViewsCommands(),
+        &LibraryCommands(),  &OnlineCommands(),   &ViewsGraphCommands(), &SystemsCommands(),
+        &UpdateCommands(),   &ExportCommands()};
     return tables;
 }
 
 void PrintUsage(std::ostream& s) {
     s << "Использование: tessara-cli [--data-dir КАТАЛОГ] [--yes] ГРУППА КОМАНДА [ПАРАМЕТРЫ]\n";
     for (const auto* table : CommandTables())
-        for (const Command& c : *table) s << "  " << c.Group << " " << c.Name << " " << c.Usage << "\n";
+        for (const Command& c : *table)
+            s << "  " << c.Group << " " << c.Name << " " << c.Usage << "\n";
 }
 
 }  // namespace
@@ -201,8 +204,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     for (const auto* table : CommandTables())
         for (const Command& c : *table)
             if (rest[0] == c.Group && rest[1] == c.Name) {
-                CommandContext ctx{{rest.begin() + 2, rest.end()}, out, err, dataDir, yes,
-                                   std::string(c.Group) + " " + c.Name + " " + c.Usage, {}};
+                CommandContext ctx{{rest.begin() + 2, rest.end()},
+                                   out,
+                                   err,
+                                   dataDir,
+                                   yes,
+                                   std::string(c.Group) + " " + c.Name + " " + c.Usage,
+                                   {}};
                 while (!ctx.Usage.empty() && ctx.Usage.back() == ' ') ctx.Usage.pop_back();
                 return c.Run(ctx);
             }

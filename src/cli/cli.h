@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/host.h"
 #include "app/workspace.h"
+#include "base/host.h"
 #include "stakes/luck.h"
 
 namespace tessara::cli {
@@ -14,14 +14,14 @@ namespace tessara::cli {
 // The console host: messages go to the error stream, questions are answered
 // by the --yes flag (No otherwise), status texts are not shown.
 class ConsoleHost : public Host {
-public:
+  public:
     ConsoleHost(std::ostream& err, bool yes) : err_(err), yes_(yes) {}
     void ShowStatus(const std::string&) override {}
     void ShowMessage(MessageKind kind, const std::string& text) override;
     bool Confirm(const std::string& text) override;
     bool ErrorShown() const { return errorShown_; }
 
-private:
+  private:
     std::ostream& err_;
     bool yes_;
     bool errorShown_ = false;
@@ -58,7 +58,8 @@ struct CommandContext {
     // the usage line, and returns the exit code of a bad command line.
     int Refuse(const std::string& reason) const;
     // Reads an integer lo..hi; otherwise refuses, naming the argument.
-    bool ReadInt(const std::string& name, const std::string& text, int lo, int hi, int& value) const;
+    bool ReadInt(const std::string& name, const std::string& text, int lo, int hi,
+                 int& value) const;
     // After the options are taken: between min and max arguments remain and
     // none of them looks like an option; otherwise refuses with the first
     // missing or extra one. names are the missing arguments' names in order.

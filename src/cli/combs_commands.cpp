@@ -159,7 +159,8 @@ int Filter(CommandContext& c) {
     if (!StartList(start, *ws)) return 1;
     ws->SetDrawsOffset(offset);
     TValueTableOptions o;
-    o.SampleLength = len > 0 ? len : ws->View().ReadInteger(MainWindowSection, "DrawsStatLen", 1000);
+    o.SampleLength =
+        len > 0 ? len : ws->View().ReadInteger(MainWindowSection, "DrawsStatLen", 1000);
     o.Offset = ws->DrawsOffset();
     o.Sorted = ws->SortedDraws();
     o.Coefs = ws->Config().Coefs;
@@ -189,7 +190,8 @@ int Filter(CommandContext& c) {
         selected.push_back(found->Row);
         texts.push_back(found->Cells[vcValue]);
     }
-    if (!ApplyStatFilter(*ws, method, selected, texts, remove, ws->Stats().ListCaption(method, true)))
+    if (!ApplyStatFilter(*ws, method, selected, texts, remove,
+                         ws->Stats().ListCaption(method, true)))
         return 1;
     c.Out << ws->CombsStatusText() << '\n';
     return WriteOut(*ws, out) ? 0 : 1;
@@ -205,7 +207,8 @@ const std::vector<Command>& CombsCommands() {
         {"combs", "numbers", "[--list ФАЙЛ.lcv | --mode M --params ТЕКСТ]", Numbers},
         {"combs", "find", "\"n1;n2;n3;n4;n5;n6\"", Find},
         {"combs", "filter",
-         "КОД --values \"v1;v2\" (--keep|--remove) [--len L] [--offset O] [--in ФАЙЛ.lcv] [--out ФАЙЛ.lcv]",
+         "КОД --values \"v1;v2\" (--keep|--remove) [--len L] [--offset O] [--in ФАЙЛ.lcv] [--out "
+         "ФАЙЛ.lcv]",
          Filter},
     };
     return commands;

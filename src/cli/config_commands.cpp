@@ -1,5 +1,6 @@
 // tessara-cli config ...: the configuration file without the dialog.
 #include <fmt/format.h>
+
 #include <ostream>
 #include <regex>
 
@@ -15,16 +16,18 @@ namespace {
 bool KnownKey(const std::string& section, const std::string& key) {
     static const std::vector<std::pair<std::string, std::regex>> keys = {
         {"GLOBAL", std::regex("MatrixCols|MatrixSegments|ChannelSize|CombsGenerateMode|"
-                              "CombsGenerateParameters", std::regex::icase)},
-        {"STAKES", std::regex("Cost|MaxStake|Profits|Profit_[0-9]+_(Overlap|Profit)",
+                              "CombsGenerateParameters",
                               std::regex::icase)},
+        {"STAKES",
+         std::regex("Cost|MaxStake|Profits|Profit_[0-9]+_(Overlap|Profit)", std::regex::icase)},
         {"CDL", std::regex("Count|Deviation|Level|UsePercents|UseAbsValues", std::regex::icase)},
         {"SHREDDING", std::regex("Formula[1-3](Digits)?", std::regex::icase)},
         {"PROXY", std::regex("ProxyMode|ProxyServer|ProxyPort|ProxyUsername|ProxyPassword",
                              std::regex::icase)},
-        {"ONLINE", std::regex("DrawsSite|ProxyListUrl|ServerUrl|UserName|UserMail|InstallId|UpdateUrl|"
-                              "RequestTimeout|PackageTimeout|ProxySearchTimeout|MaxDrawsAhead",
-                              std::regex::icase)},
+        {"ONLINE",
+         std::regex("DrawsSite|ProxyListUrl|ServerUrl|UserName|UserMail|InstallId|UpdateUrl|"
+                    "RequestTimeout|PackageTimeout|ProxySearchTimeout|MaxDrawsAhead",
+                    std::regex::icase)},
     };
     for (const auto& [s, re] : keys)
         if (SameTextIgnoreCase(s, section)) return std::regex_match(key, re);
@@ -56,7 +59,8 @@ int Show(CommandContext& c) {
 int Set(CommandContext& c) {
     // A value may itself begin with "-" (a formula such as "-n1/8").
     static const char* const kNames[] = {"РАЗДЕЛ", "КЛЮЧ", "ЗНАЧЕНИЕ"};
-    if (c.Args.size() < 3) return c.Refuse(std::string("не хватает параметра ") + kNames[c.Args.size()]);
+    if (c.Args.size() < 3)
+        return c.Refuse(std::string("не хватает параметра ") + kNames[c.Args.size()]);
     if (c.Args.size() > 3) return c.Refuse("лишний параметр \"" + c.Args[3] + "\"");
     const std::string& section = c.Args[0];
     const std::string& key = c.Args[1];

@@ -1,9 +1,10 @@
 // tessara-cli demo generate: a synthetic archive of random draws for trying
 // the program out. These are not real results.
+#include <sys/stat.h>
+
 #include <climits>
 #include <ostream>
 #include <random>
-#include <sys/stat.h>
 
 #include "base/platform.h"
 #include "cli.h"
@@ -46,14 +47,17 @@ int Generate(CommandContext& c) {
     if (BaseName(path) == DrawsFileName) {
         struct stat dir;
         if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
-            c.Err << MessageCaption(MessageKind::Error) << ": каталог не найден: " << folder << "\n";
+            c.Err << MessageCaption(MessageKind::Error) << ": каталог не найден: " << folder
+                  << "\n";
             return 1;
         }
         try {
             lock.Acquire(JoinPath(folder, StakesFileName));
         } catch (const Error&) {
-            c.Err << MessageCaption(MessageKind::Error) << ": " << ConsoleText(MsgExclusiveAccess(
-                                 folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder)) << "\n";
+            c.Err << MessageCaption(MessageKind::Error) << ": "
+                  << ConsoleText(MsgExclusiveAccess(
+                         folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder))
+                  << "\n";
             return 1;
         }
     }

@@ -187,7 +187,8 @@ int Info(CommandContext& c) {
 int Next(CommandContext& c) {
     const std::string offsetText = c.TakeOption("--offset", "0");
     int offset;
-    if (!c.ReadInt("--offset", offsetText, 0, INT32_MAX, offset) || !c.ExpectArgs(0, 0, {})) return 2;
+    if (!c.ReadInt("--offset", offsetText, 0, INT32_MAX, offset) || !c.ExpectArgs(0, 0, {}))
+        return 2;
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
     if (!ws) return 1;

@@ -1,7 +1,8 @@
 // tessara-cli graphs ...: the data of the stake graphs as rows of
 // series, x and y.
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 #include <ostream>
 
 #include "cli.h"
@@ -52,13 +53,15 @@ int Profit(CommandContext& c) {
 }
 
 int Matches(CommandContext& c) {
-    return RunGraph(c, "Использование: graphs matches ИМЯ [ИМЯ ...]\n", true, false,
-                    [&](Workspace& ws) { return StakesMatchesGraph(ws.StakesFile(), c.Args, false); });
+    return RunGraph(
+        c, "Использование: graphs matches ИМЯ [ИМЯ ...]\n", true, false,
+        [&](Workspace& ws) { return StakesMatchesGraph(ws.StakesFile(), c.Args, false); });
 }
 
 int Profits(CommandContext& c) {
-    return RunGraph(c, "Использование: graphs profits ИМЯ [ИМЯ ...]\n", true, true,
-                    [&](Workspace& ws) { return StakesMatchesGraph(ws.StakesFile(), c.Args, true); });
+    return RunGraph(
+        c, "Использование: graphs profits ИМЯ [ИМЯ ...]\n", true, true,
+        [&](Workspace& ws) { return StakesMatchesGraph(ws.StakesFile(), c.Args, true); });
 }
 
 int RatingMatches(CommandContext& c) {
@@ -66,7 +69,8 @@ int RatingMatches(CommandContext& c) {
                     [&](Workspace& ws) {
                         // The rows in the order of the rating, as the view selects them.
                         std::vector<std::string> wanted;
-                        for (const std::string& n : c.Args) wanted.push_back(FoldCp1251(Utf8ToCp1251(n)));
+                        for (const std::string& n : c.Args)
+                            wanted.push_back(FoldCp1251(Utf8ToCp1251(n)));
                         std::vector<bool> found(wanted.size());
                         std::vector<TRatingRecord> rows;
                         for (const TRatingRecord& r : ws.Ratings().Rows()) {
@@ -77,8 +81,7 @@ int RatingMatches(CommandContext& c) {
                             if (take) rows.push_back(r);
                         }
                         for (size_t i = 0; i < wanted.size(); ++i)
-                            if (!found[i])
-                                throw Error("Строка рейтинга не найдена: " + c.Args[i]);
+                            if (!found[i]) throw Error("Строка рейтинга не найдена: " + c.Args[i]);
                         return RatingsMatchesGraph(rows);
                     });
 }

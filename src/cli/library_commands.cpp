@@ -1,8 +1,8 @@
 // tessara-cli library ...: the online scenario catalogue.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <ostream>
-
-#include <fmt/format.h>
 
 #include "cli.h"
 #include "model/encoding.h"
@@ -64,9 +64,9 @@ int List(CommandContext& c) {
         c.Err << "Показаны " << entries.size() << " самых новых из " << lib.ListTotal()
               << " сценариев каталога\n";
     // The view's default order: by rating, ascending.
-    std::stable_sort(entries.begin(), entries.end(), [](const tScriptInfo& a, const tScriptInfo& b) {
-        return a.ratingAvg < b.ratingAvg;
-    });
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const tScriptInfo& a, const tScriptInfo& b) { return a.ratingAvg < b.ratingAvg; });
     c.Out << "ID";
     for (const std::string& caption : ScriptColumnCaptions()) c.Out << '\t' << caption;
     c.Out << '\n';
@@ -74,7 +74,9 @@ int List(CommandContext& c) {
         c.Out << s.id;
         for (int col = 0; col < ScriptColumnCount; ++col) {
             std::string cell = ScriptCellText(s, col);
-            std::replace_if(cell.begin(), cell.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
+            std::replace_if(
+                cell.begin(), cell.end(),
+                [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
             c.Out << '\t' << cell;
         }
         c.Out << '\n';
@@ -93,7 +95,8 @@ int Get(CommandContext& c) {
     ScriptLibrary& lib = ws->Library();
     if (!lib.FocusEntry(id)) return 1;
     if (!lib.CanDownload()) {
-        c.Err << "Ошибка: сценарий #" << id << " создан в другой программе и не может быть загружен\n";
+        c.Err << "Ошибка: сценарий #" << id
+              << " создан в другой программе и не может быть загружен\n";
         return 1;
     }
     if (out.empty()) {
@@ -208,9 +211,9 @@ int SendRate(CommandContext& c, int32_t id, int32_t value, const std::string& no
     ScriptLibrary& lib = ws->Library();
     if (!lib.FocusEntry(id)) return 1;
     if (!lib.RateFocused(value, notes)) return 1;
-    c.Out << (value > 0 ? fmt::format("Сценарий #{} оценён: {}\n", id, value)
-                        : value == 0 ? fmt::format("Оценка сценария #{} удалена\n", id)
-                                     : fmt::format("Сценарий #{} скрыт\n", id));
+    c.Out << (value > 0    ? fmt::format("Сценарий #{} оценён: {}\n", id, value)
+              : value == 0 ? fmt::format("Оценка сценария #{} удалена\n", id)
+                           : fmt::format("Сценарий #{} скрыт\n", id));
     return 0;
 }
 
@@ -252,7 +255,9 @@ int Rates(CommandContext& c) {
     c.Out << "Имя\tОценка\tДата\tПрограмма\tВерсия\tКомментарии\n";
     for (const TScriptRate& r : rates) {
         std::string notes = r.Notes;
-        std::replace_if(notes.begin(), notes.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
+        std::replace_if(
+            notes.begin(), notes.end(),
+            [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
         c.Out << r.Name << '\t' << r.Rate << '\t' << r.Created << '\t' << r.AppName << '\t'
               << r.AppVersion << '\t' << notes << '\n';
     }

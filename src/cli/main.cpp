@@ -5,8 +5,8 @@
 
 #include "base/platform.h"
 #include "cli.h"
-#include "online/update_journal.h"
 #include "model/format.h"
+#include "online/update_journal.h"
 
 int main(int argc, char** argv) {
     // Numbers with decimals take the user's separator; everything else keeps

@@ -31,7 +31,8 @@ class DownloadHost : public ConsoleHost {
              << (again ? "Да" : "Нет") << "\n";
         // A site that fails at once is not asked again at once: the pause
         // grows with each try, up to a few seconds.
-        if (again) std::this_thread::sleep_for(std::chrono::milliseconds(250 * std::min(++tries_, 12)));
+        if (again)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250 * std::min(++tries_, 12)));
         return again;
     }
     bool GaveUp() const { return failed_; }

@@ -207,7 +207,8 @@ int Test(CommandContext& c) {
 const std::vector<Command>& RegularsCommands() {
     static const std::vector<Command> commands = {
         {"regulars", "list", "", List},
-        {"regulars", "add", "--comment ТЕКСТ --step K (--start \"a;b;c;d;e;f\" | --from-draw)", Add},
+        {"regulars", "add", "--comment ТЕКСТ --step K (--start \"a;b;c;d;e;f\" | --from-draw)",
+         Add},
         {"regulars", "delete", "N [N ...] --yes", Delete},
         {"regulars", "stake", "N [--draws K]", Stake},
         {"regulars", "test", "--count N [--rules 1,3,...]", Test},

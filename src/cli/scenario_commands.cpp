@@ -1,10 +1,10 @@
 // tessara-cli scenario ...: scenario files without the editor.
+#include <fmt/format.h>
+
 #include <atomic>
 #include <csignal>
 #include <ostream>
 #include <set>
-
-#include <fmt/format.h>
 
 #include "cli.h"
 #include "model/encoding.h"
@@ -12,9 +12,9 @@
 #include "model/files.h"
 #include "scenario/filter_sets.h"
 #include "scenario/scenario_run.h"
+#include "scenario/script_line.h"
 #include "scenario/test_luck.h"
 #include "stakes/ratings.h"
-#include "scenario/script_line.h"
 
 namespace tessara::cli {
 
@@ -25,7 +25,8 @@ bool ReadScenario(CommandContext& c, const std::string& path, std::vector<std::s
         lines = ParseScenarioText(ReadFileBytes(path));
         return true;
     } catch (const Error& e) {
-        c.Err << "Ошибка: " << ConsoleText("Ошибка чтения файла \"" + path + "\"!\r\r" + e.what()) << "\n";
+        c.Err << "Ошибка: " << ConsoleText("Ошибка чтения файла \"" + path + "\"!\r\r" + e.what())
+              << "\n";
         return false;
     }
 }
@@ -50,7 +51,8 @@ int Show(CommandContext& c) {
         c.Out << '\t' << ScriptLineComment(line) << '\t'
               << DescribeScriptOptions(ParseScriptOptions(ScriptLineOptions(line)));
         for (int n = 1; n <= MaxLineFilters; ++n)
-            c.Out << '\t' << FormatFilterItem(ParseFilterItem(ScriptLineFilter(line, n), ws->Stats()));
+            c.Out << '\t'
+                  << FormatFilterItem(ParseFilterItem(ScriptLineFilter(line, n), ws->Stats()));
         c.Out << '\n';
     }
     return 0;
@@ -97,14 +99,14 @@ extern "C" void OnInterrupt(int) { interrupted = true; }
 // command does, and the progress goes to stderr whenever the line or the
 // free panel changes.
 class RunConsole : public ConsoleHost, public TScenarioObserver {
-public:
+  public:
     RunConsole(std::ostream& err, bool yes) : ConsoleHost(err, yes), err_(err) {}
     void ProcessEvents() override {
         if (interrupted.exchange(false) && Runner && Runner->RequestStop()) Interrupted = true;
     }
     void RunStateChanged(const TRunState& s) override {
-        const std::string text = fmt::format("Цикл: {}\tСтрока: {}\tСтавок: {}\t{}", s.CycleNo, s.LineNo,
-                                             s.StakesMade, s.Text);
+        const std::string text = fmt::format("Цикл: {}\tСтрока: {}\tСтавок: {}\t{}", s.CycleNo,
+                                             s.LineNo, s.StakesMade, s.Text);
         if (text == last_) return;
         last_ = text;
         err_ << text << '\n';
@@ -112,7 +114,7 @@ public:
     TScenarioRunner* Runner = nullptr;
     bool Interrupted = false;
 
-private:
+  private:
     std::ostream& err_;
     std::string last_;
 };
@@ -140,7 +142,8 @@ int RunOrTest(CommandContext& c, bool test) {
         return 1;
     }
     if (test && count > TScenarioRunner::MaxTestCount(*ws)) {
-        c.Err << "Ошибка: тестов может быть не более " << TScenarioRunner::MaxTestCount(*ws) << "\n";
+        c.Err << "Ошибка: тестов может быть не более " << TScenarioRunner::MaxTestCount(*ws)
+              << "\n";
         return 1;
     }
     TScenarioRunner runner(*ws, &console);
@@ -159,7 +162,8 @@ int RunOrTest(CommandContext& c, bool test) {
         notes.insert(s.Note);
     }
     c.Out << "Ставок: " << runner.StakesOfRun().size() << "\n\n";
-    for (int col = 0; col < RatingColumnCount; ++col) c.Out << (col ? "\t" : "") << RatingColumnCaption(col);
+    for (int col = 0; col < RatingColumnCount; ++col)
+        c.Out << (col ? "\t" : "") << RatingColumnCaption(col);
     c.Out << '\n';
     for (const TRatingRecord& r : ws->Ratings().Rows()) {
         if (!notes.count(RatingName(r))) continue;
@@ -169,7 +173,8 @@ int RunOrTest(CommandContext& c, bool test) {
     }
     if (luck) {
         c.Out << '\n';
-        PrintLuckTable(c.Out, LuckTestOf(ws->Config(), luckOptions).JudgeAll(LuckRowsOfTest(ws->Archive(), runner.StakesOfRun())));
+        PrintLuckTable(c.Out, LuckTestOf(ws->Config(), luckOptions)
+                                  .JudgeAll(LuckRowsOfTest(ws->Archive(), runner.StakesOfRun())));
     }
     // An interrupted run ends like a stopped one, with the shell's code for Ctrl+C.
     if (console.Interrupted) return 130;

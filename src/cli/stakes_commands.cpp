@@ -61,9 +61,9 @@ int Add(CommandContext& c) {
     const bool hasComment = c.HasOption("--comment");
     const std::string comment = c.TakeOption("--comment", "");
     int draws = 1, draw = 0;
-    if (!c.ReadInt("--draws", std::string(Trim(drawsText)), 1,
-                   MaxStakeDraws, draws) ||
-        (!drawText.empty() && !c.ReadInt("--draw", std::string(Trim(drawText)), 1, INT32_MAX, draw)) ||
+    if (!c.ReadInt("--draws", std::string(Trim(drawsText)), 1, MaxStakeDraws, draws) ||
+        (!drawText.empty() &&
+         !c.ReadInt("--draw", std::string(Trim(drawText)), 1, INT32_MAX, draw)) ||
         !c.ExpectArgs(1, 1, {"\"n1;n2;...\""}))
         return 2;
     if (Utf8Length(comment) > MaxStakeCommentLength)
@@ -82,8 +82,8 @@ int Add(CommandContext& c) {
         host.ShowError(message);
         return 1;
     }
-    const TStakeRecord r = ApplyStakeDialog(prefilled, drawText.empty() ? prefilled.Draw : draw, text,
-                                            numbers, ws->Config());
+    const TStakeRecord r = ApplyStakeDialog(prefilled, drawText.empty() ? prefilled.Draw : draw,
+                                            text, numbers, ws->Config());
     const bool ok = ws->CreateStake(r, draws);
     c.Out << ws->StakesGrid().StatusText << '\n';
     return Done(host, ok);
@@ -115,13 +115,15 @@ int Delete(CommandContext& c) {
     const std::string rows = c.TakeOption("--rows", "");
     const bool byMatches = c.TakeFlag("--matches");
     int first = 0, last = 0, mode = 0, value = 0;
-    if (rows.empty() == !byMatches) return c.Refuse("нужен один из параметров --rows или --matches");
+    if (rows.empty() == !byMatches)
+        return c.Refuse("нужен один из параметров --rows или --matches");
     if (!rows.empty()) {
         const size_t dash = rows.find('-');
         const std::string a = rows.substr(0, dash);
         const std::string b = dash == std::string::npos ? a : rows.substr(dash + 1);
         if (!c.ReadInt("--rows", std::string(Trim(a)), 1, INT32_MAX, first) ||
-            !c.ReadInt("--rows", std::string(Trim(b)), first, INT32_MAX, last) || !c.ExpectArgs(0, 0, {}))
+            !c.ReadInt("--rows", std::string(Trim(b)), first, INT32_MAX, last) ||
+            !c.ExpectArgs(0, 0, {}))
             return 2;
     } else {
         if (!c.ExpectArgs(2, 2, {"УСЛОВИЕ", "ЗНАЧЕНИЕ"})) return 2;
@@ -133,15 +135,16 @@ int Delete(CommandContext& c) {
     auto ws = OpenWithRatings(c, host);
     if (!ws) return 1;
     if (!ws->HasStakes()) {
-        host.ShowError(std::string("Ошибка удаления записи из файла ставок!\r\r") + MsgStakesFileNotOpen);
+        host.ShowError(std::string("Ошибка удаления записи из файла ставок!\r\r") +
+                       MsgStakesFileNotOpen);
         return 1;
     }
     if (!rows.empty() && last > ws->StakesCount()) {
         c.Err << "Ошибка: в файле ставок " << ws->StakesCount() << " записей\n";
         return 1;
     }
-    const bool ok = rows.empty() ? ws->DeleteStakesWhere(mode, value)
-                                 : ws->DeleteStakes(first - 1, last - 1);
+    const bool ok =
+        rows.empty() ? ws->DeleteStakesWhere(mode, value) : ws->DeleteStakes(first - 1, last - 1);
     c.Out << ws->StakesGrid().StatusText << '\n';
     return Done(host, ok);
 }
@@ -178,7 +181,8 @@ bool ReadRatingRows(const Workspace& ws, ConsoleHost& host, TRatingsArray& rows)
 int RatingsList(CommandContext& c) {
     const std::string modeText = c.TakeOption("--mode", "");
     int mode = 0;
-    if ((!modeText.empty() && !c.ReadInt("--mode", modeText, 0, 2, mode)) || !c.ExpectArgs(0, 0, {}))
+    if ((!modeText.empty() && !c.ReadInt("--mode", modeText, 0, 2, mode)) ||
+        !c.ExpectArgs(0, 0, {}))
         return 2;
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
@@ -191,7 +195,8 @@ int RatingsList(CommandContext& c) {
     c.Out << '\n';
     for (const TRatingRecord& r : rows) {
         const std::vector<std::string> texts = RatingRowTexts(r, mode);
-        for (size_t col = 0; col < texts.size(); ++col) c.Out << (col > 0 ? "\t" : "") << texts[col];
+        for (size_t col = 0; col < texts.size(); ++col)
+            c.Out << (col > 0 ? "\t" : "") << texts[col];
         c.Out << '\n';
     }
     return Done(host, true);
@@ -249,8 +254,10 @@ bool TakeLuckOptions(CommandContext& c, TLuckOptions& options) {
     const std::string seed = c.TakeOption("--seed", "");
     options.Sims = LuckDefaultSims;
     options.Seed = static_cast<int>(LuckDefaultSeed);
-    return (sims.empty() || c.ReadInt("--sims", std::string(Trim(sims)), 1, LuckMaxSims, options.Sims)) &&
-           (seed.empty() || c.ReadInt("--seed", std::string(Trim(seed)), 0, INT32_MAX, options.Seed));
+    return (sims.empty() ||
+            c.ReadInt("--sims", std::string(Trim(sims)), 1, LuckMaxSims, options.Sims)) &&
+           (seed.empty() ||
+            c.ReadInt("--seed", std::string(Trim(seed)), 0, INT32_MAX, options.Seed));
 }
 
 TLuckTest LuckTestOf(const TConfigData& config, const TLuckOptions& options) {

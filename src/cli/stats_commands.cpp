@@ -3,8 +3,8 @@
 
 #include "cli.h"
 #include "model/encoding.h"
-#include "model/game.h"
 #include "model/format.h"
+#include "model/game.h"
 #include "stats/prefetch.h"
 #include "stats/stat_list.h"
 #include "stats/value_table.h"
@@ -80,7 +80,8 @@ bool TableOptions(CommandContext& c, Workspace& ws, TValueTableOptions& o) {
 // neither.
 int FindValueColumn(const std::string& text) {
     int32_t number = 0;
-    if (TryStrToInt(text, number)) return number >= 1 && number <= ValueColumnCount ? number - 1 : -1;
+    if (TryStrToInt(text, number))
+        return number >= 1 && number <= ValueColumnCount ? number - 1 : -1;
     for (int col = 0; col < ValueColumnCount; ++col)
         if (SameTextIgnoreCase(text, ValueColumnCaption(col))) return col;
     return -1;
@@ -94,7 +95,8 @@ int Table(CommandContext& c) {
         std::string valid;
         for (int col = 0; col < ValueColumnCount; ++col)
             valid += "\n  " + std::to_string(col + 1) + " " + ValueColumnCaption(col);
-        return c.Refuse("--sort: нет столбца \"" + sortColumn + "\"; столбцы (номер или название):" + valid);
+        return c.Refuse("--sort: нет столбца \"" + sortColumn +
+                        "\"; столбцы (номер или название):" + valid);
     }
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
@@ -158,7 +160,8 @@ const std::vector<Command>& StatsCommands() {
     static const std::vector<Command> commands = {
         {"stats", "methods", "", Methods},
         {"stats", "values", "КОД НОМЕР_ТИРАЖА [--sorted]", Values},
-        {"stats", "table", "КОД [--len L] [--offset O] [--sorted] [--prefetch] [--sort СТОЛБЕЦ] [--desc]", Table},
+        {"stats", "table",
+         "КОД [--len L] [--offset O] [--sorted] [--prefetch] [--sort СТОЛБЕЦ] [--desc]", Table},
     };
     return commands;
 }

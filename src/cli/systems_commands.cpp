@@ -1,10 +1,11 @@
 // tessara-cli systems ...: the systems catalogue, the system game and the
 // wheel check of a system file.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <ostream>
 
-#include <fmt/format.h>
-
+#include "base/ini_file.h"
 #include "cli.h"
 #include "model/encoding.h"
 #include "model/error.h"
@@ -13,7 +14,6 @@
 #include "online/system_files.h"
 #include "online/wheel_check.h"
 #include "online/wheel_make.h"
-#include "base/ini_file.h"
 #include "stakes/stake_create.h"
 
 namespace tessara::cli {
@@ -23,7 +23,9 @@ namespace {
 int Done(const ConsoleHost& host, bool ok) { return ok && !host.ErrorShown() ? 0 : 1; }
 
 std::string Cell(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; },
+        ' ');
     return text;
 }
 
@@ -110,7 +112,8 @@ bool ReadSystemFile(CommandContext& c, const std::string& path, TNormalisedCombs
         combs = NormaliseSystemCombs(SplitLines(Cp1251ToUtf8(ReadFileBytes(path))));
         return true;
     } catch (const Error& e) {
-        c.Err << "Ошибка: " << ConsoleText("Ошибка чтения файла \"" + path + "\"!\r\r" + e.what()) << "\n";
+        c.Err << "Ошибка: " << ConsoleText("Ошибка чтения файла \"" + path + "\"!\r\r" + e.what())
+              << "\n";
         return false;
     }
 }
@@ -198,7 +201,8 @@ int Play(CommandContext& c) {
     int draws = 1, draw = 0;
     if (whole == inList) return c.Refuse("укажите одно из --whole и --in-list");
     if (!c.ReadInt("--draws", std::string(Trim(drawsText)), 1, MaxStakeDraws, draws) ||
-        (!drawText.empty() && !c.ReadInt("--draw", std::string(Trim(drawText)), 1, INT32_MAX, draw)) ||
+        (!drawText.empty() &&
+         !c.ReadInt("--draw", std::string(Trim(drawText)), 1, INT32_MAX, draw)) ||
         !c.ExpectArgs(0, 0, {}))
         return 2;
     ConsoleHost host(c.Err, c.Yes);
@@ -242,7 +246,8 @@ void PrintWheelCheck(std::ostream& out, const TWheelCheck& w) {
                            full ? 0.0 : 100.0 * w.HoleShare(m, g + 1));
     }
     out << '\n';
-    for (size_t p = 0; p < w.PositionCounts.size(); ++p) out << fmt::format("{:02d}\t{}\n", p + 1, w.PositionCounts[p]);
+    for (size_t p = 0; p < w.PositionCounts.size(); ++p)
+        out << fmt::format("{:02d}\t{}\n", p + 1, w.PositionCounts[p]);
 }
 
 int Check(CommandContext& c) {
@@ -252,7 +257,8 @@ int Check(CommandContext& c) {
     try {
         w = CheckWheelText(Cp1251ToUtf8(ReadFileBytes(path)), SystemFileNums(path));
     } catch (const Error& e) {
-        c.Err << "Ошибка: " << ConsoleText("Ошибка проверки системы \"" + path + "\"!\r\r" + e.what()) << "\n";
+        c.Err << "Ошибка: "
+              << ConsoleText("Ошибка проверки системы \"" + path + "\"!\r\r" + e.what()) << "\n";
         return 1;
     }
     PrintWheelCheck(c.Out, w);
@@ -276,11 +282,13 @@ int Make(CommandContext& c) {
     const std::string out = c.TakeOption("--out", "");
     int v = 0, t = 0, m = 0, seed = 0;
     double seconds = 0;
-    if (!ReadWheelInt(c, "--numbers", numbersText, v) || !ReadWheelInt(c, "--guarantee", guaranteeText, t) ||
-        !ReadWheelInt(c, "--if", ifText, m) || !c.ReadInt("--seed", std::string(Trim(seedText)), 0, INT32_MAX, seed) ||
+    if (!ReadWheelInt(c, "--numbers", numbersText, v) ||
+        !ReadWheelInt(c, "--guarantee", guaranteeText, t) || !ReadWheelInt(c, "--if", ifText, m) ||
+        !c.ReadInt("--seed", std::string(Trim(seedText)), 0, INT32_MAX, seed) ||
         !c.ExpectArgs(0, 0, {}))
         return 2;
-    if (!TryParseFloat(Trim(secondsText), seconds)) return c.Refuse("неверное значение --seconds \"" + secondsText + "\"");
+    if (!TryParseFloat(Trim(secondsText), seconds))
+        return c.Refuse("неверное значение --seconds \"" + secondsText + "\"");
     TWheelLimits limits;
     limits.Seconds = seconds;
     limits.Seed = static_cast<uint64_t>(seed);
@@ -299,11 +307,12 @@ int Make(CommandContext& c) {
         else
             WriteFileAtomic(out, Utf8ToCp1251(text));
     } catch (const Error& e) {
-        c.Err << "Ошибка: " << ConsoleText("Ошибка записи файла \"" + path + "\"!\r\r" + e.what()) << "\n";
+        c.Err << "Ошибка: " << ConsoleText("Ошибка записи файла \"" + path + "\"!\r\r" + e.what())
+              << "\n";
         return 1;
     }
-    c.Out << fmt::format("Система «{}» на {} чисел: {} комбинаций{}\n", GuaranteeText(t, m), v, w.Lines.size(),
-                         w.Construction ? " (построение)" : "");
+    c.Out << fmt::format("Система «{}» на {} чисел: {} комбинаций{}\n", GuaranteeText(t, m), v,
+                         w.Lines.size(), w.Construction ? " (построение)" : "");
     c.Out << path << "\n\n";
     PrintWheelCheck(c.Out, w.Check);
     return 0;
@@ -326,14 +335,16 @@ int Local(CommandContext& c) {
 
 int Choose(CommandContext& c) {
     int n = 0;
-    if (!c.ExpectArgs(1, 2, {"ЧИСЕЛ", "ФАЙЛ"}) || !c.ReadInt("ЧИСЕЛ", c.Args[0], 7, 42, n)) return 2;
+    if (!c.ExpectArgs(1, 2, {"ЧИСЕЛ", "ФАЙЛ"}) || !c.ReadInt("ЧИСЕЛ", c.Args[0], 7, 42, n))
+        return 2;
     const std::string name = c.Args.size() > 1 ? c.Args[1] : std::string();
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenWorkspace(host);
     if (!ws) return 1;
     const std::vector<std::string> files = SystemFilesFor(ws->DataDir(), n);
     if (!name.empty() && std::find(files.begin(), files.end(), name) == files.end()) {
-        c.Err << "Ошибка: системы \"" << name << "\" для " << n << " чисел нет в папке \"" << SystemsFolder << "\"\n";
+        c.Err << "Ошибка: системы \"" << name << "\" для " << n << " чисел нет в папке \""
+              << SystemsFolder << "\"\n";
         return 1;
     }
     return Done(host, ws->Systems().ChooseSystem(n, name));
@@ -350,7 +361,8 @@ const std::vector<Command>& SystemsCommands() {
         {"systems", "delete", "ID --yes", Delete},
         {"systems", "play", "(--whole|--in-list) [--draw N] [--draws K] [--list ФАЙЛ.lcv]", Play},
         {"systems", "check", "ФАЙЛ", Check},
-        {"systems", "make", "--numbers V --guarantee T --if M [--seconds S] [--seed N] [--out ФАЙЛ]", Make},
+        {"systems", "make",
+         "--numbers V --guarantee T --if M [--seconds S] [--seed N] [--out ФАЙЛ]", Make},
         {"systems", "local", "ЧИСЕЛ", Local},
         {"systems", "choose", "ЧИСЕЛ [ФАЙЛ]", Choose},
     };

@@ -19,7 +19,7 @@ namespace {
 // The console shows no gauge; the offer is printed and installed only when
 // --yes answers the question.
 class ConsoleUpdateUi : public TSelfUpdateUi {
-public:
+  public:
     ConsoleUpdateUi(std::ostream& out, Host& host) : out_(out), host_(host) {}
     TProgressWindow& Progress() override { return progress_; }
     bool OfferUpdate(const std::string& current, const std::string& offered,
@@ -27,8 +27,8 @@ public:
         PrintOffer(out_, current, offered, notes);
         return host_.Confirm("Установить это обновление?");
     }
-    static void PrintOffer(std::ostream& out, const std::string& current, const std::string& offered,
-                           const std::string& notes) {
+    static void PrintOffer(std::ostream& out, const std::string& current,
+                           const std::string& offered, const std::string& notes) {
         out << "Текущая версия программы:\t" << current << "\n"
             << "Новая версия программы:\t" << offered << "\n";
         std::string text = ConsoleText(notes);
@@ -36,7 +36,7 @@ public:
         if (!text.empty()) out << "Описание версии:\n" << text << "\n";
     }
 
-private:
+  private:
     TProgressWindow progress_;
     std::ostream& out_;
     Host& host_;

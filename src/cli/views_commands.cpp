@@ -72,7 +72,8 @@ int Card(CommandContext& c) {
     const int rows = ws->Archive().Count();
     for (int row = 1; row <= (limit < 0 ? rows : std::min(limit, rows)); ++row) {
         c.Out << CardCellText(draws, row, 0);
-        for (int col = 1; col < CardColumnCount; ++col) c.Out << '\t' << CardCellText(draws, row, col);
+        for (int col = 1; col < CardColumnCount; ++col)
+            c.Out << '\t' << CardCellText(draws, row, col);
         c.Out << '\n';
     }
     return 0;
@@ -182,8 +183,9 @@ int FilterNumbers(CommandContext& c) {
         ok = ok && !numbers.empty();
     }
     if (!ok) {
-        c.Err << "Использование: combs filter-numbers \"n1;n2\" (--keep|--remove) [--caption ТЕКСТ] "
-                 "[--in ФАЙЛ.lcv] [--out ФАЙЛ.lcv]  (числа от 1 до 42)\n";
+        c.Err
+            << "Использование: combs filter-numbers \"n1;n2\" (--keep|--remove) [--caption ТЕКСТ] "
+               "[--in ФАЙЛ.lcv] [--out ФАЙЛ.lcv]  (числа от 1 до 42)\n";
         return 2;
     }
     ConsoleHost host(c.Err, c.Yes);

@@ -57,10 +57,9 @@ int Graph(CommandContext& c) {
         return 1;
     }
     const std::string title = stats.ListCaption(method, true);
-    const TDrawGraph g = ComputeDrawGraph(stats, method, len, offset,
-                                          sortedFlag || ws->SortedDraws(), title);
-    c.Out << "Тираж\t" << title << '\t' << DrawGraphMeanTitle << '\t' << DrawGraphModeTitle
-          << '\n';
+    const TDrawGraph g =
+        ComputeDrawGraph(stats, method, len, offset, sortedFlag || ws->SortedDraws(), title);
+    c.Out << "Тираж\t" << title << '\t' << DrawGraphMeanTitle << '\t' << DrawGraphModeTitle << '\n';
     const std::string mean = FormatFixed(g.Mean, 2);
     for (const TGraphPoint& p : g.Values.Points)
         c.Out << p.Label << '\t' << static_cast<int64_t>(p.Y) << '\t' << mean << '\t' << g.Mode
@@ -74,7 +73,8 @@ int Repeats(CommandContext& c) {
     if (!ws) return 1;
     int32_t len = 0, deep = 0;
     if (!TakeCount(c, "--len",
-                   ViewInteger(*ws, kRepeatsSection, "DrawsLength", RepeatsDefaultLength), 1, len) ||
+                   ViewInteger(*ws, kRepeatsSection, "DrawsLength", RepeatsDefaultLength), 1,
+                   len) ||
         !TakeCount(c, "--deep", ViewInteger(*ws, kRepeatsSection, "DrawsDeep", RepeatsDefaultDeep),
                    1, deep))
         return 2;

@@ -19,8 +19,10 @@ std::string ArchivePageHtml(const TDrawsArray& draws, int page) {
         html += fmt::format(
             "<div class=\"row mb20\">\n"
             "  <div class=\"span2\">{}</div>\n"
-            "  <div class=\"span3\"><a href=\"/ru/tessara/draw-result/draw/{}\">Тираж № {}</a></div>\n"
-            "  <div class=\"span5\"><span>Результаты:</span> {}, {}, {}, {}, {}, {} + тессабол: {}</div>\n"
+            "  <div class=\"span3\"><a href=\"/ru/tessara/draw-result/draw/{}\">Тираж № "
+            "{}</a></div>\n"
+            "  <div class=\"span5\"><span>Результаты:</span> {}, {}, {}, {}, {}, {} + тессабол: "
+            "{}</div>\n"
             "  <div class=\"span2\"><strong>{}</strong></div>\n"
             "</div>\n",
             date, d.DrawNo, d.DrawNo, d.Numbers[0], d.Numbers[1], d.Numbers[2], d.Numbers[3],

@@ -34,7 +34,7 @@ struct TCatalogueLimits {
 // must come from both. The installation identifier is the owner's secret: no
 // answer carries it, and an author's e-mail goes out only to that author.
 class TCatalogue {
-public:
+  public:
     // Opens or creates the database (WAL journal); throws Error.
     explicit TCatalogue(const std::string& dbPath, const TCatalogueLimits& limits = {});
 
@@ -57,7 +57,7 @@ public:
     // Seconds since 1970 (UTC); tests move the clock.
     void SetClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
 
-private:
+  private:
     template <class Fn>
     std::string Answer(Fn&& fn);
     int64_t Now() const { return clock_(); }

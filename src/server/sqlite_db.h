@@ -12,7 +12,7 @@ namespace tessara::server {
 // A thin owner of one SQLite connection; failures throw tessara::Error with
 // SQLite's own text.
 class TSqliteDb {
-public:
+  public:
     explicit TSqliteDb(const std::string& path);
     ~TSqliteDb();
     TSqliteDb(const TSqliteDb&) = delete;
@@ -23,13 +23,13 @@ public:
     int Changes() const;
     sqlite3* Handle() const { return db_; }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 
 // A prepared statement. Values are only ever bound, never pasted into SQL.
 class TStatement {
-public:
+  public:
     TStatement(TSqliteDb& db, const char* sql);
     ~TStatement();
     TStatement(const TStatement&) = delete;
@@ -49,19 +49,19 @@ public:
     bool IsNull(int column) const;
     std::string Text(int column) const;
 
-private:
+  private:
     TSqliteDb& db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.
 class TTransaction {
-public:
+  public:
     explicit TTransaction(TSqliteDb& db);
     ~TTransaction();
     void Commit();
 
-private:
+  private:
     TSqliteDb& db_;
     bool done_ = false;
 };

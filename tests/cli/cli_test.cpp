@@ -1,7 +1,9 @@
+#include "cli.h"
+
 #include <gtest/gtest.h>
+
 #include <sstream>
 
-#include "cli.h"
 #include "model/draw_archive.h"
 #include "model/encoding.h"
 #include "model/files.h"
@@ -22,7 +24,7 @@ Result RunCliArgs(std::vector<std::string> args) {
 }
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     Result Draws(std::vector<std::string> args, bool yes = false) {
         args.insert(args.begin(), {"--data-dir", dir.Path(), "draws"});
         if (yes) args.insert(args.begin(), "--yes");
@@ -52,8 +54,9 @@ TEST_F(CliTest, ImportThenExportReproducesTheFile) {
               "2\t1\t2\t3\t4\t5\t6\t0\t21\t\n"
               "1\t7\t33\t2\t41\t18\t25\t4\t126\t05 марта 2021\n");
     r = Draws({"list", "--sorted", "--limit", "1"});
-    EXPECT_EQ(r.out, "Тираж\t1\t2\t3\t4\t5\t6\tE\tS\tДата тиража\n"
-                     "5\t37\t38\t39\t40\t41\t42\t9\t237\ta\"b\n");
+    EXPECT_EQ(r.out,
+              "Тираж\t1\t2\t3\t4\t5\t6\tE\tS\tДата тиража\n"
+              "5\t37\t38\t39\t40\t41\t42\t9\t237\ta\"b\n");
 }
 
 TEST_F(CliTest, AddCheckOffsetAndDelete) {
@@ -74,7 +77,9 @@ TEST_F(CliTest, AddCheckOffsetAndDelete) {
     // A number the archive has is asked about: No without --yes.
     r = Draws({"add", "1;2;3;4;5;6;0", "--number", "1", "--no-date"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Подтверждение: Тираж № 1 уже есть в архиве.\n\nДобавить еще один тираж с этим номером? Нет\n");
+    EXPECT_EQ(r.err,
+              "Подтверждение: Тираж № 1 уже есть в архиве.\n\nДобавить еще один тираж с этим "
+              "номером? Нет\n");
     r = Draws({"info", "1", "--sorted"});
     EXPECT_EQ(r.out,
               "Свойство\tЗначение\nНомер тиража:\t1\nДата тиража:\t05 марта 2021\n"
@@ -95,12 +100,16 @@ TEST_F(CliTest, AddCheckOffsetAndDelete) {
 TEST_F(CliTest, HeldFolderIsReadButNotWritten) {
     ASSERT_EQ(Draws({"add", "1;2;3;4;5;6;0", "--no-date"}).code, 0);
     test::WriteBytes(dir.File("s.lsc"), Utf8ToCp1251("FULL:0#FIRST| | | | | | | |первая\r\n"));
-    ASSERT_EQ(RunCliArgs({"--data-dir", dir.Path(), "stakes", "add", "1;2;3;4;5;6", "--comment", "c"}).code, 0);
+    ASSERT_EQ(
+        RunCliArgs({"--data-dir", dir.Path(), "stakes", "add", "1;2;3;4;5;6", "--comment", "c"})
+            .code,
+        0);
     InstanceLock gui;
     gui.Acquire(dir.File(StakesFileName));
     const std::vector<std::vector<std::string>> readers = {
-        {"draws", "list"}, {"draws", "info", "1"}, {"stats", "table", "NUMS"}, {"stakes", "list"},
-        {"ratings", "list"}, {"scenario", "show", dir.File("s.lsc")}, {"config", "show"}};
+        {"draws", "list"},  {"draws", "info", "1"}, {"stats", "table", "NUMS"},
+        {"stakes", "list"}, {"ratings", "list"},    {"scenario", "show", dir.File("s.lsc")},
+        {"config", "show"}};
     for (std::vector<std::string> args : readers) {
         args.insert(args.begin(), {"--data-dir", dir.Path()});
         const Result r = RunCliArgs(args);
@@ -152,8 +161,12 @@ TEST_F(CliTest, DemoArchiveIsReproducible) {
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string first = ReadFileBytes(dir.File(DrawsFileName));
     ASSERT_EQ(first.size(), 300u * 28);
-    EXPECT_EQ(RunCliArgs({"demo", "generate", dir.Path()}).code, 1);  // never overwrites by accident
-    ASSERT_EQ(RunCliArgs({"demo", "generate", dir.Path(), "--count", "300", "--seed", "7", "--force"}).code, 0);
+    EXPECT_EQ(RunCliArgs({"demo", "generate", dir.Path()}).code,
+              1);  // never overwrites by accident
+    ASSERT_EQ(
+        RunCliArgs({"demo", "generate", dir.Path(), "--count", "300", "--seed", "7", "--force"})
+            .code,
+        0);
     EXPECT_EQ(ReadFileBytes(dir.File(DrawsFileName)), first);
 
     // Valid draws, twice a week, each date readable back.
@@ -172,10 +185,14 @@ TEST_F(CliTest, DemoArchiveIsReproducible) {
 }
 
 TEST_F(CliTest, ConfigSetChecksTheValue) {
-    Result r = RunCliArgs({"--data-dir", dir.Path(), "config", "set", "GLOBAL", "ChannelSize", "9"});
+    Result r =
+        RunCliArgs({"--data-dir", dir.Path(), "config", "set", "GLOBAL", "ChannelSize", "9"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(RunCliArgs({"--data-dir", dir.Path(), "config", "set", "GLOBAL", "ChannelSize", "x"}).code, 1);
-    EXPECT_EQ(RunCliArgs({"--data-dir", dir.Path(), "config", "set", "GLOBAL", "Nope", "1"}).code, 2);
+    EXPECT_EQ(
+        RunCliArgs({"--data-dir", dir.Path(), "config", "set", "GLOBAL", "ChannelSize", "x"}).code,
+        1);
+    EXPECT_EQ(RunCliArgs({"--data-dir", dir.Path(), "config", "set", "GLOBAL", "Nope", "1"}).code,
+              2);
     r = RunCliArgs({"--data-dir", dir.Path(), "config", "show"});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("[GLOBAL]\nMatrixCols=7\nMatrixSegments=111"), std::string::npos) << r.out;
@@ -184,7 +201,8 @@ TEST_F(CliTest, ConfigSetChecksTheValue) {
 }
 
 TEST_F(CliTest, ConfigSetWritesOnlyWhatReadsBack) {
-    const auto set = [&](const std::string& section, const std::string& key, const std::string& value) {
+    const auto set = [&](const std::string& section, const std::string& key,
+                         const std::string& value) {
         return RunCliArgs({"--data-dir", dir.Path(), "config", "set", section, key, value});
     };
     // A line break would inject lines of its own (here the cost).
@@ -194,7 +212,8 @@ TEST_F(CliTest, ConfigSetWritesOnlyWhatReadsBack) {
         EXPECT_FALSE(FileExists(dir.File(ConfigFileName)));
     }
     // A file that does not read cleanly is never rewritten.
-    const std::string broken = "; mine\r\n[GLOBAL]\r\nChannelSize=9\r\nbroken line\r\n[STAKES]\r\nCost=5\r\n";
+    const std::string broken =
+        "; mine\r\n[GLOBAL]\r\nChannelSize=9\r\nbroken line\r\n[STAKES]\r\nCost=5\r\n";
     test::WriteBytes(dir.File(ConfigFileName), broken);
     const Result r = set("GLOBAL", "MatrixCols", "6");
     EXPECT_EQ(r.code, 1);
@@ -205,10 +224,12 @@ TEST_F(CliTest, ConfigSetWritesOnlyWhatReadsBack) {
 TEST_F(CliTest, StatsMethodsAndValues) {
     Result r = RunCliArgs({"--data-dir", dir.Path(), "stats", "methods"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(r.out.starts_with("Код\tНазвание\tГруппа\tПараметр\n"
-                                  "NUMS\t{ num } Числа тиража [ N ]\tnum\t0\n"));
-    EXPECT_NE(r.out.find("POE1\t{ num } Extra (Bonus, Star...) - число (!без фильтра!) [ G ]\tnum\t1\n"),
-              std::string::npos);
+    EXPECT_TRUE(
+        r.out.starts_with("Код\tНазвание\tГруппа\tПараметр\n"
+                          "NUMS\t{ num } Числа тиража [ N ]\tnum\t0\n"));
+    EXPECT_NE(
+        r.out.find("POE1\t{ num } Extra (Bonus, Star...) - число (!без фильтра!) [ G ]\tnum\t1\n"),
+        std::string::npos);
     ASSERT_EQ(Draws({"add", "3;14;22;7;40;41;4", "--no-date"}).code, 0);
     r = RunCliArgs({"--data-dir", dir.Path(), "stats", "values", "evnv", "1"});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -234,26 +255,35 @@ TEST_F(CliTest, TableSortsByCaptionOrNumber) {
     EXPECT_TRUE(byNumber.out.find("\n1\t3\t") < byNumber.out.find("\n7\t1\t")) << byNumber.out;
     const Result bad = table({"--sort", "Цвет"});
     EXPECT_EQ(bad.code, 2);
-    EXPECT_TRUE(bad.err.starts_with("Ошибка: --sort: нет столбца \"Цвет\"; столбцы (номер или название):\n"
-                                    "  1 Значение\n  2 Количество\n"))
+    EXPECT_TRUE(
+        bad.err.starts_with("Ошибка: --sort: нет столбца \"Цвет\"; столбцы (номер или название):\n"
+                            "  1 Значение\n  2 Количество\n"))
         << bad.err;
     EXPECT_EQ(table({"--sort", "21"}).code, 2);
 }
 
 TEST_F(CliTest, ShreddingValuesPastOneWord) {
-    ASSERT_EQ(RunCliArgs({"--data-dir", dir.Path(), "config", "set", "SHREDDING", "Formula1", "n1/8"}).code, 0);
-    ASSERT_EQ(RunCliArgs({"--data-dir", dir.Path(), "config", "set", "SHREDDING", "Formula1Digits", "5"}).code, 0);
+    ASSERT_EQ(
+        RunCliArgs({"--data-dir", dir.Path(), "config", "set", "SHREDDING", "Formula1", "n1/8"})
+            .code,
+        0);
+    ASSERT_EQ(
+        RunCliArgs({"--data-dir", dir.Path(), "config", "set", "SHREDDING", "Formula1Digits", "5"})
+            .code,
+        0);
     ASSERT_EQ(Draws({"add", "7;1;2;3;4;5;0", "--no-date"}).code, 0);
     Result r = RunCliArgs({"--data-dir", dir.Path(), "stats", "table", "SHR1"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("\n87500\t1\t"), std::string::npos) << r.out;
-    r = RunCliArgs({"--data-dir", dir.Path(), "combs", "filter", "SHR1", "--values", "87500", "--keep"});
+    r = RunCliArgs(
+        {"--data-dir", dir.Path(), "combs", "filter", "SHR1", "--values", "87500", "--keep"});
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST_F(CliTest, ScenarioForecastAndTest) {
     TDrawsArray draws;
-    for (int no = 1; no <= 12; ++no) draws.push_back(test::MakeDraw(no, {no, no + 1, no + 2, 30, 31, 32}));
+    for (int no = 1; no <= 12; ++no)
+        draws.push_back(test::MakeDraw(no, {no, no + 1, no + 2, 30, 31, 32}));
     WriteDrawsFile(dir.File(DrawsFileName), draws);
     test::WriteBytes(dir.File("s.lsc"), Utf8ToCp1251("FULL:0#FIRST| | | | | | | |первая\r\n"));
     Result r = RunCliArgs({"--data-dir", dir.Path(), "scenario", "run", dir.File("s.lsc")});
@@ -262,7 +292,8 @@ TEST_F(CliTest, ScenarioForecastAndTest) {
               "Тираж\tЧисла\tКомментарий\n13\t1 2 3 4 5 6\t01.000: первая @ FULL#FIRST\nСтавок: 1");
     EXPECT_NE(r.err.find("Сценарий завершен!"), std::string::npos) << r.err;
 
-    r = RunCliArgs({"--data-dir", dir.Path(), "scenario", "test", dir.File("s.lsc"), "--count", "3"});
+    r = RunCliArgs(
+        {"--data-dir", dir.Path(), "scenario", "test", dir.File("s.lsc"), "--count", "3"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("10\t1 2 3 4 5 6\t01.000: первая @ FULL#FIRST\n"
                          "11\t1 2 3 4 5 6\t01.000: первая @ FULL#FIRST\n"
@@ -271,23 +302,28 @@ TEST_F(CliTest, ScenarioForecastAndTest) {
         << r.out;
     // The rating row of the line's note: three checked stakes.
     EXPECT_NE(r.out.find("\n01.000: первая @ FULL#FIRST\t3\t"), std::string::npos) << r.out;
-    EXPECT_EQ(RunCliArgs({"--data-dir", dir.Path(), "scenario", "test", dir.File("s.lsc"), "--count", "12"}).code, 1);
+    EXPECT_EQ(RunCliArgs({"--data-dir", dir.Path(), "scenario", "test", dir.File("s.lsc"),
+                          "--count", "12"})
+                  .code,
+              1);
     // The test against chance: as a whole and per line, over this test's
     // stakes only (the rating row holds both tests by now).
-    r = RunCliArgs({"--data-dir", dir.Path(), "scenario", "test", dir.File("s.lsc"), "--count", "2", "--luck",
-                    "--sims", "300"});
+    r = RunCliArgs({"--data-dir", dir.Path(), "scenario", "test", dir.File("s.lsc"), "--count", "2",
+                    "--luck", "--sims", "300"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("\nКомментарий\tСтавок\tПрофит\t"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nТест целиком\t2\t"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n01.000: первая @ FULL#FIRST\t2\t"), std::string::npos) << r.out;
-    EXPECT_EQ(RunCliArgs({"--data-dir", dir.Path(), "scenario", "run", dir.File("none.lsc")}).code, 1);
+    EXPECT_EQ(RunCliArgs({"--data-dir", dir.Path(), "scenario", "run", dir.File("none.lsc")}).code,
+              1);
 
     // A line that starts from the current list finds the list the window
     // starts with.
     test::WriteBytes(dir.File("c.lsc"), Utf8ToCp1251("CURR:0#FIRST| | | | | | | |текущий\r\n"));
     r = RunCliArgs({"--data-dir", dir.Path(), "scenario", "run", dir.File("c.lsc")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("13\t1 2 3 4 5 6\t01.000: текущий @ CURR#FIRST\nСтавок: 1"), std::string::npos)
+    EXPECT_NE(r.out.find("13\t1 2 3 4 5 6\t01.000: текущий @ CURR#FIRST\nСтавок: 1"),
+              std::string::npos)
         << r.out;
 }
 
@@ -315,7 +351,8 @@ TEST_F(CliTest, RefusalsNameTheArgument) {
          "Ошибка: --date и --no-date не совместимы"},
         {{"stats", "table", "NUMS", "--len", "0"}, "Ошибка: --len: 0 вне диапазона 1..2147483647"},
         {{"combs", "show", "--mode", "7"}, "Ошибка: --mode: 7 вне диапазона 0..4"},
-        {{"combs", "filter", "NUMS", "--values", "7"}, "Ошибка: нужен один из параметров --keep или --remove"},
+        {{"combs", "filter", "NUMS", "--values", "7"},
+         "Ошибка: нужен один из параметров --keep или --remove"},
         {{"scenario", "test", "s.lsc"}, "Ошибка: не указан --count N"},
         {{"config", "set", "GLOBAL"}, "Ошибка: не хватает параметра КЛЮЧ"},
         {{"demo", "generate", "--count", "0"}, "Ошибка: --count: 0 вне диапазона 1..100000"},
@@ -326,7 +363,8 @@ TEST_F(CliTest, RefusalsNameTheArgument) {
         const Result r = RunCliArgs(args);
         EXPECT_EQ(r.code, 2) << c.first;
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first);
-        EXPECT_NE(r.err.find("\nИспользование: " + c.args[0] + " " + c.args[1]), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("\nИспользование: " + c.args[0] + " " + c.args[1]), std::string::npos)
+            << r.err;
     }
 }
 

@@ -84,24 +84,26 @@ TEST_F(OnlineCliTest, ASlowSiteEndsAtTheDeadline) {
     WriteDrawsFile(dir.File(DrawsFileName), test::MakeDraws(1, 812));
     test::LocalServer slow;
     std::atomic<bool> stop{false};
-    slow.Http().Get(R"(/ru/tessara/archive/page/(\d+))", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("text/html", [&](size_t, httplib::DataSink& sink) {
-            for (int i = 0; i < 30 && !stop; ++i) {
-                if (!sink.write("<p>", 3)) return false;
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-            }
-            sink.done();
-            return true;
+    slow.Http().Get(
+        R"(/ru/tessara/archive/page/(\d+))", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/html", [&](size_t, httplib::DataSink& sink) {
+                for (int i = 0; i < 30 && !stop; ++i) {
+                    if (!sink.write("<p>", 3)) return false;
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                }
+                sink.done();
+                return true;
+            });
         });
-    });
     slow.Start();
     ASSERT_EQ(Run({"config", "set", "ONLINE", "RequestTimeout", "2"}).code, 0);
     const Result r = Run({"draws", "download", "--site", slow.Url()});
     stop = true;
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("Ошибка загрузки архива тиражей с сайта: \"Превышено время ожидания ответа "
-                         "сервера: "),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("Ошибка загрузки архива тиражей с сайта: \"Превышено время ожидания ответа "
+                   "сервера: "),
+        std::string::npos)
         << r.err;
     EXPECT_EQ(ArchiveCount(), 812);
 }

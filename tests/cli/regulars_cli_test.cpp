@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <sstream>
 
 #include "cli.h"
@@ -15,7 +16,7 @@ struct Result {
 };
 
 class RegularsCliTest : public ::testing::Test {
-protected:
+  protected:
     Result Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--data-dir", dir.Path()});
         std::ostringstream out, err;
@@ -23,11 +24,13 @@ protected:
         return {code, out.str(), err.str()};
     }
     void SetUp() override {
-        for (auto kv : std::vector<std::pair<const char*, const char*>>{
-                 {"Cost", "5"}, {"Profits", "1"}, {"Profit_0_Overlap", "3"}, {"Profit_0_Profit", "25"}})
+        for (auto kv : std::vector<std::pair<const char*, const char*>>{{"Cost", "5"},
+                                                                        {"Profits", "1"},
+                                                                        {"Profit_0_Overlap", "3"},
+                                                                        {"Profit_0_Profit", "25"}})
             ASSERT_EQ(Run({"config", "set", "STAKES", kv.first, kv.second}).code, 0);
-        for (const char* d : {"7;19;3;40;22;11;1", "1;2;3;4;5;6;0", "11;12;13;21;22;23;0",
-                              "2;3;4;41;42;1;0"})
+        for (const char* d :
+             {"7;19;3;40;22;11;1", "1;2;3;4;5;6;0", "11;12;13;21;22;23;0", "2;3;4;41;42;1;0"})
             ASSERT_EQ(Run({"draws", "add", d, "--no-date"}).code, 0);
     }
     test::TempDir dir;
@@ -37,13 +40,14 @@ constexpr const char* kHeader =
     "Комментарий\tСтартовая комбинация\tШаг\tТекущая комбинация\tСтавок\n";
 
 TEST_F(RegularsCliTest, AddStakeTestAndDelete) {
-    Result r = Run({"regulars", "add", "--comment", "Десять", "--step", "10", "--start", "6,5;4;3;2;1"});
+    Result r =
+        Run({"regulars", "add", "--comment", "Десять", "--step", "10", "--start", "6,5;4;3;2;1"});
     ASSERT_EQ(r.code, 0) << r.err;
     r = Run({"regulars", "add", "--comment", "Тираж", "--step", "1", "--from-draw"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Run({"regulars", "list"}).out, std::string(kHeader) +
-                                                  "Десять\t1;2;3;4;5;6\t10\t1;2;3;4;5;6\t0\n"
-                                                  "Тираж\t0;0;0;0;0;0\t1\t0;0;0;0;0;0\t0\n");
+                                                 "Десять\t1;2;3;4;5;6\t10\t1;2;3;4;5;6\t0\n"
+                                                 "Тираж\t0;0;0;0;0;0\t1\t0;0;0;0;0;0\t0\n");
 
     // A stake by rule 2 on draw 5: the newest draw moved by one.
     r = Run({"regulars", "stake", "2"});
@@ -54,9 +58,10 @@ TEST_F(RegularsCliTest, AddStakeTestAndDelete) {
     // once; each counter three higher.
     r = Run({"regulars", "test", "--count", "3"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "Создано ставок: 6\n"
-                     "Десять\t1;2;3;4;5;6\t10\t31;32;33;34;35;36\t3\n"
-                     "Тираж\t0;0;0;0;0;0\t1\t12;13;14;22;23;24\t4\n");
+    EXPECT_EQ(r.out,
+              "Создано ставок: 6\n"
+              "Десять\t1;2;3;4;5;6\t10\t31;32;33;34;35;36\t3\n"
+              "Тираж\t0;0;0;0;0;0\t1\t12;13;14;22;23;24\t4\n");
     const std::string stakes = Run({"stakes", "list"}).out;
     const std::string expected =
         "1\t5\tРегуляр\t1;2;3;4;5;42\t0\t\t\t\t-5.00\tТираж\n"
@@ -97,28 +102,39 @@ TEST_F(RegularsCliTest, AddStakeTestAndDelete) {
 }
 
 TEST_F(RegularsCliTest, BadInputChangesNothing) {
-    ASSERT_EQ(Run({"regulars", "add", "--comment", "A", "--step", "1", "--start", "1;2;3;4;5;6"}).code, 0);
+    ASSERT_EQ(
+        Run({"regulars", "add", "--comment", "A", "--step", "1", "--start", "1;2;3;4;5;6"}).code,
+        0);
     const std::string before = ReadFileBytes(dir.File(RegularsFileName));
     const struct {
         std::vector<std::string> args;
         int code;
         const char* err;
     } cases[] = {
-        {{"regulars", "add", "--comment", "A", "--step", "1", "--start", "6;5;4;3;2;1"}, 1,
-         "Ошибка: Запись с таким комментарией уже присутствует в списке!\nВыберите другой комментарий.\n"},
-        {{"regulars", "add", "--comment", "B", "--step", "1", "--start", "1;2;3;4;5;5"}, 1,
+        {{"regulars", "add", "--comment", "A", "--step", "1", "--start", "6;5;4;3;2;1"},
+         1,
+         "Ошибка: Запись с таким комментарией уже присутствует в списке!\nВыберите другой "
+         "комментарий.\n"},
+        {{"regulars", "add", "--comment", "B", "--step", "1", "--start", "1;2;3;4;5;5"},
+         1,
          "Ошибка: Введена некорректная комбинация!\n"},
-        {{"regulars", "add", "--comment", "", "--step", "1", "--from-draw"}, 1,
+        {{"regulars", "add", "--comment", "", "--step", "1", "--from-draw"},
+         1,
          "Ошибка: Необходимо ввести комментарий!\n"},
         {{"regulars", "add", "--comment", "B", "--step", "43", "--from-draw"}, 2, nullptr},
         {{"regulars", "add", "--comment", "B", "--step", "1"}, 2, nullptr},
-        {{"regulars", "add", "--comment", "B", "--step", "1", "--from-draw", "--start", "1;2;3;4;5;6"}, 2, nullptr},
+        {{"regulars", "add", "--comment", "B", "--step", "1", "--from-draw", "--start",
+          "1;2;3;4;5;6"},
+         2,
+         nullptr},
         {{"regulars", "delete", "2", "--yes"}, 1, nullptr},
         {{"regulars", "stake", "2"}, 1, nullptr},
         {{"regulars", "test", "--count", "4"}, 2, nullptr},  // the archive allows 3
         {{"regulars", "test", "--count", "1", "--rules", "1,2"}, 2, nullptr},
-        {{"graphs", "profit"}, 1,
-         "Ошибка: Для построения графиков необходимо, чтобы в выделенном диапазоне данных было более "
+        {{"graphs", "profit"},
+         1,
+         "Ошибка: Для построения графиков необходимо, чтобы в выделенном диапазоне данных было "
+         "более "
          "одного тиража!\n"},
         {{"graphs", "rating-matches", "Нет"}, 1, "Ошибка: Строка рейтинга не найдена: Нет\n"},
     };

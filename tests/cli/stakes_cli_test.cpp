@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <sstream>
 
 #include "cli.h"
@@ -16,7 +17,7 @@ struct Result {
 };
 
 class StakesCliTest : public ::testing::Test {
-protected:
+  protected:
     Result Run(std::vector<std::string> args, bool yes = false) {
         args.insert(args.begin(), {"--data-dir", dir.Path()});
         if (yes) args.insert(args.begin(), "--yes");
@@ -25,8 +26,10 @@ protected:
         return {code, out.str(), err.str()};
     }
     void SetUp() override {
-        for (auto kv : std::vector<std::pair<const char*, const char*>>{
-                 {"Cost", "5"}, {"Profits", "1"}, {"Profit_0_Overlap", "3"}, {"Profit_0_Profit", "25"}})
+        for (auto kv : std::vector<std::pair<const char*, const char*>>{{"Cost", "5"},
+                                                                        {"Profits", "1"},
+                                                                        {"Profit_0_Overlap", "3"},
+                                                                        {"Profit_0_Profit", "25"}})
             ASSERT_EQ(Run({"config", "set", "STAKES", kv.first, kv.second}).code, 0);
         ASSERT_EQ(Run({"draws", "add", "7;19;3;40;22;11;1", "--no-date"}).code, 0);
     }
@@ -46,12 +49,14 @@ TEST_F(StakesCliTest, AddCheckListDeleteAndClear) {
     EXPECT_EQ(r.out, "Ставок: 5\n");
     r = Run({"stakes", "list"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, std::string(kHeader) +
-                         "1\t1\tВручную\t3;7;15;22;30;41\t5245786\t7;19;3;40;22;11\t3\t3 7 22\t20.00\tТест\n"
-                         "2\t\t\t\t\t\t\t\t\t\n"
-                         "3\t2\tВручную\t1;2;3;4;5;6;7\t5245786\t\t\t\t-35.00\tСтавка \"вручную\"\n"
-                         "4\t\t\t\t\t\t\t\t\t\n"
-                         "5\t3\tВручную\t1;2;3;4;5;6;7\t5245786\t\t\t\t-35.00\tСтавка \"вручную\"\n");
+    EXPECT_EQ(
+        r.out,
+        std::string(kHeader) +
+            "1\t1\tВручную\t3;7;15;22;30;41\t5245786\t7;19;3;40;22;11\t3\t3 7 22\t20.00\tТест\n"
+            "2\t\t\t\t\t\t\t\t\t\n"
+            "3\t2\tВручную\t1;2;3;4;5;6;7\t5245786\t\t\t\t-35.00\tСтавка \"вручную\"\n"
+            "4\t\t\t\t\t\t\t\t\t\n"
+            "5\t3\tВручную\t1;2;3;4;5;6;7\t5245786\t\t\t\t-35.00\tСтавка \"вручную\"\n");
 
     // The draw arrives; the check adds to the rating.
     ASSERT_EQ(Run({"draws", "add", "1;2;3;40;41;42;0", "--no-date"}).code, 0);
@@ -77,7 +82,9 @@ TEST_F(StakesCliTest, AddCheckListDeleteAndClear) {
     // Deleting rows asks; without --yes the answer is No.
     r = Run({"stakes", "delete", "--rows", "2-3"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Подтверждение: Удалить все выделенные записи (всего будет удалено 2 записи(ей))? Нет\n");
+    EXPECT_EQ(
+        r.err,
+        "Подтверждение: Удалить все выделенные записи (всего будет удалено 2 записи(ей))? Нет\n");
     r = Run({"stakes", "delete", "--rows", "2-3"}, true);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "Ставок: 3\n");
@@ -86,10 +93,11 @@ TEST_F(StakesCliTest, AddCheckListDeleteAndClear) {
     r = Run({"stakes", "delete", "--matches", "<", "1"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "Ставок: 2\n");
-    EXPECT_EQ(Run({"stakes", "list"}).out,
-              std::string(kHeader) +
-                  "1\t1\tВручную\t3;7;15;22;30;41\t5245786\t7;19;3;40;22;11\t3\t3 7 22\t20.00\tТест\n"
-                  "2\t\t\t\t\t\t\t\t\t\n");
+    EXPECT_EQ(
+        Run({"stakes", "list"}).out,
+        std::string(kHeader) +
+            "1\t1\tВручную\t3;7;15;22;30;41\t5245786\t7;19;3;40;22;11\t3\t3 7 22\t20.00\tТест\n"
+            "2\t\t\t\t\t\t\t\t\t\n");
 
     r = Run({"stakes", "clear"}, true);
     ASSERT_EQ(r.code, 0) << r.err;
@@ -105,7 +113,8 @@ TEST_F(StakesCliTest, RatingsLuck) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Рейтинг пуст: оценивать нечего."), std::string::npos) << r.err;
 
-    ASSERT_EQ(Run({"stakes", "add", "41;30;22;15;7;3", "--draw", "1", "--comment", "Тест"}).code, 0);
+    ASSERT_EQ(Run({"stakes", "add", "41;30;22;15;7;3", "--draw", "1", "--comment", "Тест"}).code,
+              0);
     ASSERT_EQ(Run({"stakes", "add", "1;2;3;4;5;6", "--draw", "2", "--comment", "Ждет"}).code, 0);
     const std::string header =
         "Комментарий\tСтавок\tПрофит\tОжидаемый профит\tσ\tz\tp\t± p\tp (Холм)\tСтавок с 3+\t"
@@ -122,9 +131,11 @@ TEST_F(StakesCliTest, RatingsLuck) {
 
     r = Run({"ratings", "luck", "тест", "Ждет", "Нет"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("\nЖдет\t0\t\t\t\t\t\t\t\t\t\t\tСтавки с этим комментарием еще не проверены: оценить "
-                         "удачу не по чему.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(
+            "\nЖдет\t0\t\t\t\t\t\t\t\t\t\t\tСтавки с этим комментарием еще не проверены: оценить "
+            "удачу не по чему.\n"),
+        std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\nНет\t0\t"), std::string::npos) << r.out;
 
@@ -140,20 +151,33 @@ TEST_F(StakesCliTest, BadInputIsRefused) {
         int code;
         const char* err;
     } cases[] = {
-        {{"stakes", "add", "1;2;3;4;5"}, 1,
+        {{"stakes", "add", "1;2;3;4;5"},
+         1,
          "Ошибка: Введена некорректная комбинация!\n\nнужно от 6 до 10 чисел, введено 5\n"},
-        {{"stakes", "add", "1;2;3;4;5;43"}, 1,
+        {{"stakes", "add", "1;2;3;4;5;43"},
+         1,
          "Ошибка: Введена некорректная комбинация!\n\nчисло 43 вне диапазона 1..42\n"},
-        {{"stakes", "add", "1;2;3;4;5;6", "--comment", ""}, 1, "Ошибка: Необходимо ввести комментарий!\n"},
-        {{"stakes", "add", "1;2;3;4;5;6", "--draws", "0"}, 2, "Ошибка: --draws: 0 вне диапазона 1..65535"},
-        {{"stakes", "add", "1;2;3;4;5;6", "--draw", "x"}, 2, "Ошибка: --draw: \"x\" не целое число"},
+        {{"stakes", "add", "1;2;3;4;5;6", "--comment", ""},
+         1,
+         "Ошибка: Необходимо ввести комментарий!\n"},
+        {{"stakes", "add", "1;2;3;4;5;6", "--draws", "0"},
+         2,
+         "Ошибка: --draws: 0 вне диапазона 1..65535"},
+        {{"stakes", "add", "1;2;3;4;5;6", "--draw", "x"},
+         2,
+         "Ошибка: --draw: \"x\" не целое число"},
         {{"stakes", "add"}, 2, "Ошибка: не хватает параметра \"n1;n2;...\""},
         {{"stakes", "add", "1;2;3;4;5;6", "7"}, 2, "Ошибка: лишний параметр \"7\""},
-        {{"stakes", "add", "1;2;3;4;5;6", "--drwas", "2"}, 2, "Ошибка: неизвестный параметр --drwas"},
-        {{"stakes", "delete", "--matches", "~", "1"}, 2, "Ошибка: условие \"~\" не одно из = > >= < <="},
+        {{"stakes", "add", "1;2;3;4;5;6", "--drwas", "2"},
+         2,
+         "Ошибка: неизвестный параметр --drwas"},
+        {{"stakes", "delete", "--matches", "~", "1"},
+         2,
+         "Ошибка: условие \"~\" не одно из = > >= < <="},
         {{"stakes", "delete", "--rows", "3-2"}, 2, "Ошибка: --rows: 2 вне диапазона 3..2147483647"},
         {{"stakes", "delete"}, 2, "Ошибка: нужен один из параметров --rows или --matches"},
-        {{"stakes", "delete", "--rows", "1"}, 1,
+        {{"stakes", "delete", "--rows", "1"},
+         1,
          "Ошибка: Ошибка удаления записи из файла ставок!\n\nФайл ставок не открыт!\n"},
         {{"ratings", "list", "--mode", "5"}, 2, "Ошибка: --mode: 5 вне диапазона 0..2"},
     };

@@ -44,7 +44,7 @@ TEST(SystemsCli, PublishListDownloadCheckAndPlay) {
     test::WriteBytes(anna.File("ten.txt"),
                      "1,2,3,4,5,6\n05-06-07-08-09-10\n 1 2 3\n01 02 03 07 08 09\n1 4 7 8 9 10\n");
     Result r = RunCli(anna.Path(), {"systems", "add", anna.File("ten.txt"), "--title", "Десятка",
-                                 "--descr", "Четыре строки", "--olap", "2"});
+                                    "--descr", "Четыре строки", "--olap", "2"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "1\n");
 
@@ -64,7 +64,7 @@ TEST(SystemsCli, PublishListDownloadCheckAndPlay) {
               "01\t3\n02\t2\n03\t2\n04\t2\n05\t2\n06\t2\n07\t3\n08\t3\n09\t3\n10\t2\n");
 
     ASSERT_EQ(RunCli(boris.Path(), {"combs", "generate", "--mode", "2", "--params",
-                                 "3;7;11;15;19;23;27;31;35;40", "--out", boris.File("ten.lcv")})
+                                    "3;7;11;15;19;23;27;31;35;40", "--out", boris.File("ten.lcv")})
                   .code,
               0);
     r = RunCli(boris.Path(), {"systems", "play", "--in-list", "--list", boris.File("ten.lcv")});
@@ -79,20 +79,28 @@ TEST(SystemsCli, PublishListDownloadCheckAndPlay) {
 // local id, is chosen over another for the same count and is played.
 TEST(SystemsCli, MakeChooseAndPlay) {
     test::TempDir dir;
-    Result r = RunCli(dir.Path(), {"systems", "make", "--numbers", "12", "--guarantee", "5", "--if", "5"});
+    Result r =
+        RunCli(dir.Path(), {"systems", "make", "--numbers", "12", "--guarantee", "5", "--if", "5"});
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string made = dir.Path() + "/Systems/6-12-5_2100000000.dat";
-    EXPECT_EQ(r.out.rfind("Система «5 если 5» на 12 чисел: 132 комбинаций (построение)\n" + made + "\n\n", 0), 0u)
+    EXPECT_EQ(
+        r.out.rfind("Система «5 если 5» на 12 чисел: 132 комбинаций (построение)\n" + made + "\n\n",
+                    0),
+        0u)
         << r.out;
     // The guarantee table of systems check, row by row.
-    EXPECT_NE(r.out.find("\n5\t5\t0\t0.0000%\n6\t5\t792\t85.7143%\n\n01\t66\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n5\t5\t0\t0.0000%\n6\t5\t792\t85.7143%\n\n01\t66\n"), std::string::npos)
+        << r.out;
     EXPECT_EQ(RunCli("", {"systems", "check", made}).out, r.out.substr(r.out.find("\n\n") + 2));
 
     // --out writes that file instead of one in the systems folder.
-    r = RunCli(dir.Path(), {"systems", "make", "--numbers", "7", "--guarantee", "5", "--if", "6", "--seconds", "5",
-                            "--seed", "3", "--out", dir.File("seven.txt")});
+    r = RunCli(dir.Path(), {"systems", "make", "--numbers", "7", "--guarantee", "5", "--if", "6",
+                            "--seconds", "5", "--seed", "3", "--out", dir.File("seven.txt")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("Система «5 если 6» на 7 чисел: 1 комбинаций\n" + dir.File("seven.txt") + "\n", 0), 0u)
+    EXPECT_EQ(
+        r.out.rfind("Система «5 если 6» на 7 чисел: 1 комбинаций\n" + dir.File("seven.txt") + "\n",
+                    0),
+        0u)
         << r.out;
 
     test::WriteBytes(dir.File("Systems/6-12-2_0005.dat"), "01 02 03 04 05 06\r\n");
@@ -104,13 +112,15 @@ TEST(SystemsCli, MakeChooseAndPlay) {
     r = RunCli(dir.Path(), {"systems", "choose", "12", "6-12-9_0001.dat"});
     EXPECT_EQ(r.code, 1);
 
-    ASSERT_EQ(RunCli(dir.Path(), {"combs", "generate", "--mode", "2", "--params", "1;2;3;4;5;6;7;8;9;10;11;12",
-                                  "--out", dir.File("twelve.lcv")})
+    ASSERT_EQ(RunCli(dir.Path(), {"combs", "generate", "--mode", "2", "--params",
+                                  "1;2;3;4;5;6;7;8;9;10;11;12", "--out", dir.File("twelve.lcv")})
                   .code,
               0);
     r = RunCli(dir.Path(), {"systems", "play", "--whole", "--list", dir.File("twelve.lcv")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "Системная игра для 12 чисел [вся система]: 6-12-5_2100000000\nСоздано ставок: 132\n");
+    EXPECT_EQ(
+        r.out,
+        "Системная игра для 12 чисел [вся система]: 6-12-5_2100000000\nСоздано ставок: 132\n");
 }
 
 TEST(SystemsCli, MakeRefusesBadRequests) {
@@ -122,8 +132,12 @@ TEST(SystemsCli, MakeRefusesBadRequests) {
     } cases[] = {
         {{"--numbers", "15", "--guarantee", "4", "--if", "3"}, 1, "Ошибка создания системы!"},
         {{"--numbers", "5", "--guarantee", "3", "--if", "3"}, 1, "от 7 до 42"},
-        {{"--numbers", "15", "--guarantee", "3", "--if", "6", "--seconds", "-5"}, 1, "Недопустимое время поиска"},
-        {{"--numbers", "15", "--guarantee", "3", "--if", "6", "--seconds", "много"}, 2, "--seconds"},
+        {{"--numbers", "15", "--guarantee", "3", "--if", "6", "--seconds", "-5"},
+         1,
+         "Недопустимое время поиска"},
+        {{"--numbers", "15", "--guarantee", "3", "--if", "6", "--seconds", "много"},
+         2,
+         "--seconds"},
         {{"--numbers", "15", "--guarantee", "3"}, 2, "--if"},
         {{"--numbers", "x", "--guarantee", "3", "--if", "3"}, 2, "--numbers"},
     };

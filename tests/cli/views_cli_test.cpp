@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <map>
 #include <sstream>
 
@@ -13,7 +14,7 @@ namespace {
 using test::MakeDraw;
 
 class ViewsCliTest : public ::testing::Test {
-protected:
+  protected:
     ViewsCliTest() {
         WriteDrawsFile(dir.File(DrawsFileName),
                        {MakeDraw(100, {1, 2, 3, 20, 25, 30}, 5, "07 марта 2021"),
@@ -42,8 +43,10 @@ TEST_F(ViewsCliTest, GridsAsTheWindowShowsThem) {
     ASSERT_EQ(code, 0) << out;
     std::map<int, std::string> numbers;
     for (int n = 1; n <= 42; ++n) numbers[n] = std::to_string(n);
-    EXPECT_EQ(out, Row("Тираж", 42, numbers, "E") +
-                       Row("101", 42, {{2, "2"}, {10, "10"}, {30, "30"}, {36, "36"}, {38, "38"}, {41, "41"}}, "7"));
+    EXPECT_EQ(out,
+              Row("Тираж", 42, numbers, "E") +
+                  Row("101", 42,
+                      {{2, "2"}, {10, "10"}, {30, "30"}, {36, "36"}, {38, "38"}, {41, "41"}}, "7"));
 
     std::tie(code, out) = Run({"views", "layout", "--len", "1", "--offset", "1"});
     ASSERT_EQ(code, 0) << out;
@@ -62,18 +65,22 @@ TEST_F(ViewsCliTest, GridsAsTheWindowShowsThem) {
     std::getline(lines, header);
     std::getline(lines, monday);
     for (int d = 2; d <= 7; ++d) std::getline(lines, sunday);
-    EXPECT_EQ(monday + "\n", Row("Пн", 42, {{2, "1"}, {10, "1"}, {30, "1"}, {36, "1"}, {38, "1"}, {41, "1"}}));
-    EXPECT_EQ(sunday + "\n", Row("Вс", 42, {{1, "1"}, {2, "1"}, {3, "1"}, {20, "1"}, {25, "1"}, {30, "1"}}));
+    EXPECT_EQ(monday + "\n",
+              Row("Пн", 42, {{2, "1"}, {10, "1"}, {30, "1"}, {36, "1"}, {38, "1"}, {41, "1"}}));
+    EXPECT_EQ(sunday + "\n",
+              Row("Вс", 42, {{1, "1"}, {2, "1"}, {3, "1"}, {20, "1"}, {25, "1"}, {30, "1"}}));
 
     EXPECT_EQ(Run({"views", "layout", "--offset", "2"}).first, 2);
     EXPECT_EQ(Run({"views", "week", "--len", "0"}).first, 2);
 }
 
 TEST_F(ViewsCliTest, NumberFilterKeepsAndRemoves) {
-    auto [code, out] = Run({"combs", "filter-numbers", "5;12", "--keep", "--out", dir.File("k.lcv")});
+    auto [code, out] =
+        Run({"combs", "filter-numbers", "5;12", "--keep", "--out", dir.File("k.lcv")});
     ASSERT_EQ(code, 0) << out;
     EXPECT_EQ(out, "Комбинаций: 1407406\n");
-    std::tie(code, out) = Run({"combs", "filter-numbers", "5,6", "--remove", "--in", dir.File("k.lcv")});
+    std::tie(code, out) =
+        Run({"combs", "filter-numbers", "5,6", "--remove", "--in", dir.File("k.lcv")});
     ASSERT_EQ(code, 0) << out;
     EXPECT_EQ(out, "Комбинаций: 575757\n");  // 12 with five of the other 39 numbers
     for (std::vector<std::string> bad : {std::vector<std::string>{"5;12"},

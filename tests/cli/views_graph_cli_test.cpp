@@ -12,7 +12,7 @@ namespace {
 using test::MakeDraw;
 
 class ViewsGraphCliTest : public ::testing::Test {
-protected:
+  protected:
     ViewsGraphCliTest() {
         // Sums 30, 50, 50, 30, 21; draws 3 and 4 share 1..5, 5 repeats 4 whole.
         WriteDrawsFile(dir.File(DrawsFileName),

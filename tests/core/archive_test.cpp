@@ -1,6 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <random>
 
 #include "app/workspace.h"
@@ -16,10 +17,8 @@ using test::MakeDraw;
 using test::MakeDraws;
 
 class ArchiveTest : public ::testing::Test {
-protected:
-    void WriteArchive(const TDrawsArray& draws) {
-        WriteDrawsFile(dir.File(DrawsFileName), draws);
-    }
+  protected:
+    void WriteArchive(const TDrawsArray& draws) { WriteDrawsFile(dir.File(DrawsFileName), draws); }
     void Open() {
         ws = std::make_unique<Workspace>(host, dir.Path());
         ws->LoadDrawsFile();
@@ -196,12 +195,14 @@ TEST_F(ArchiveTest, ReplaceKeepsIndexAndAllowsDuplicateNumbers) {
     Open();
     TDrawRecord d = MakeDraw(2, {9, 8, 7, 6, 5, 4}, 1, "01 января 2020");
     ASSERT_TRUE(ws->ReplaceDraw(1, d));
-    EXPECT_EQ(FormatDrawInfo(ws->Archive()[1]), "Тираж № 2 от 01 января 2020, значения: 9;8;7;6;5;4 e:1");
+    EXPECT_EQ(FormatDrawInfo(ws->Archive()[1]),
+              "Тираж № 2 от 01 января 2020, значения: 9;8;7;6;5;4 e:1");
     // A number that already exists is asked about; No changes nothing, Yes
     // gives a second draw with it.
     EXPECT_FALSE(ws->AddDraw(MakeDraw(2, {1, 2, 3, 4, 5, 6})));
     ASSERT_EQ(host.Questions.size(), 1u);
-    EXPECT_EQ(host.Questions[0], "Тираж № 2 уже есть в архиве.\r\rДобавить еще один тираж с этим номером?");
+    EXPECT_EQ(host.Questions[0],
+              "Тираж № 2 уже есть в архиве.\r\rДобавить еще один тираж с этим номером?");
     EXPECT_EQ(ws->Archive().Count(), 3);
     host.Answers = {true};
     ASSERT_TRUE(ws->AddDraw(MakeDraw(2, {1, 2, 3, 4, 5, 6})));
@@ -244,7 +245,8 @@ TEST_F(ArchiveTest, DamagedDrawsAreNamedAndReadByNothing) {
     // Saving keeps them as they were, so that they can be mended.
     ASSERT_TRUE(ws->SaveDrawsFile());
     EXPECT_EQ(ReadFileBytes(dir.File(DrawsFileName)),
-              std::string(reinterpret_cast<const char*>(draws.data()), draws.size() * sizeof(TDrawRecord)));
+              std::string(reinterpret_cast<const char*>(draws.data()),
+                          draws.size() * sizeof(TDrawRecord)));
     TDrawRecord mended = draws[4];
     for (int i = 0; i < 6; ++i) mended.Numbers[i] = static_cast<uint8_t>(i + 1);
     ASSERT_TRUE(ws->ReplaceDraw(4, mended));

@@ -1,21 +1,21 @@
+#include "base/config.h"
+
 #include <gtest/gtest.h>
 
+#include "app/workspace.h"
+#include "base/view_keys.h"
+#include "model/encoding.h"
+#include "model/error.h"
+#include "model/files.h"
 #include "stakes/stake_cost.h"
 #include "stakes/stake_record.h"
-#include "model/error.h"
-
-#include "base/config.h"
-#include "base/view_keys.h"
-#include "app/workspace.h"
-#include "model/encoding.h"
-#include "model/files.h"
 #include "test_support.h"
 
 namespace tessara {
 namespace {
 
 class ConfigTest : public ::testing::Test {
-protected:
+  protected:
     void WriteConfig(const std::string& utf8) {
         test::WriteBytes(dir.File(ConfigFileName), Utf8ToCp1251(utf8));
     }
@@ -50,7 +50,8 @@ TEST_F(ConfigTest, ValuesSegmentsPrizesAndProxyMode) {
         "[GLOBAL]\r\nMatrixCols=6\r\nMatrixSegments=123\r\nChannelSize=5\r\n"
         "CombsGenerateMode=2\r\nCombsGenerateParameters=1;2;Ж\r\n"
         "[STAKES]\r\nCost=12,34567\r\nMaxStake=8\r\nProfits=2\r\n"
-        "Profit_0_Overlap=3\r\nProfit_0_Profit=100\r\nProfit_1_Overlap=6\r\nProfit_1_Profit=1000000\r\n"
+        "Profit_0_Overlap=3\r\nProfit_0_Profit=100\r\nProfit_1_Overlap=6\r\nProfit_1_Profit="
+        "1000000\r\n"
         "[CDL]\r\nCount=0,5\r\nDeviation=-2.25\r\nUsePercents=5\r\n"
         "[SHREDDING]\r\nFormula2=n1*2\r\nFormula2Digits=3\r\n"
         "[PROXY]\r\nProxyServer=proxy.local\r\nProxyPort=3128\r\n");
@@ -99,8 +100,9 @@ TEST_F(ConfigTest, ValuesSegmentsPrizesAndProxyMode) {
 }
 
 TEST_F(ConfigTest, BrokenLineKeepsWhatWasReadBefore) {
-    WriteConfig("[GLOBAL]\r\nMatrixCols=5\r\nthis line is broken\r\nChannelSize=9\r\n"
-                "[STAKES]\r\nMaxStake=7\r\n");
+    WriteConfig(
+        "[GLOBAL]\r\nMatrixCols=5\r\nthis line is broken\r\nChannelSize=9\r\n"
+        "[STAKES]\r\nMaxStake=7\r\n");
     Workspace ws(host, dir.Path());
     ws.LoadConfig();
     ASSERT_EQ(host.Messages.size(), 1u);

@@ -1,5 +1,6 @@
-#include <cstring>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "app/workspace.h"
 #include "model/draws_csv.h"
@@ -58,17 +59,17 @@ TEST(DrawCsv, ImportRules) {
     TDrawArchive a;
     for (const auto& d : test::MakeDraws(1, 100)) a.Append(d);
     const std::string text =
-        "7;33;2;41;18;25;4\r\n"                   // seven fields: ignored
-        "200;05 марта 2021;1;2;3;4;5;6;0\r\n"    // unquoted date: eleven fields
-        "\"\";1;2;3;4;5;6;0\r\n"                  // eight fields: next number, 101
-        "   \r\n"                                 // blank
-        "0;\"d\";1;2;3;4;5;6;0\r\n"               // number 0
-        "x;\"d\";1;2;3;4;5;6;0\r\n"               // number not a number
-        "105;\"d\";1;2;3;4;5;6;1\n"               // out of order: kept in file order
-        "1;\"d\";1;2;3;4;5;6;1\n"                 // the archive has it
-        "\"\";1;2;3;4;5;6;0\r\n"                  // eight fields: count + 1 = 103
-        "\"\";1;2;3;4;5;6;0\r\n"                  // 104
-        "\"\";1;2;3;4;5;6;0";                     // 105 exists, dropped
+        "7;33;2;41;18;25;4\r\n"                // seven fields: ignored
+        "200;05 марта 2021;1;2;3;4;5;6;0\r\n"  // unquoted date: eleven fields
+        "\"\";1;2;3;4;5;6;0\r\n"               // eight fields: next number, 101
+        "   \r\n"                              // blank
+        "0;\"d\";1;2;3;4;5;6;0\r\n"            // number 0
+        "x;\"d\";1;2;3;4;5;6;0\r\n"            // number not a number
+        "105;\"d\";1;2;3;4;5;6;1\n"            // out of order: kept in file order
+        "1;\"d\";1;2;3;4;5;6;1\n"              // the archive has it
+        "\"\";1;2;3;4;5;6;0\r\n"               // eight fields: count + 1 = 103
+        "\"\";1;2;3;4;5;6;0\r\n"               // 104
+        "\"\";1;2;3;4;5;6;0";                  // 105 exists, dropped
     const TDrawsImportResult r = ImportDrawsCsvText(a, text);
     EXPECT_EQ(r.Added, 4);
     EXPECT_EQ(r.Rejected, 0);
@@ -84,10 +85,11 @@ TEST(DrawCsv, ImportRules) {
 
 // Each number is checked whole: its low byte alone would turn 257 into 1.
 TEST(DrawCsv, NumbersAreCheckedInFull) {
-    for (const char* line : {"1;\"d\";257;2;3;4;5;6;0", "1;\"d\";298;2;3;4;5;6;0", "1;\"d\";-255;2;3;4;5;6;0",
-                             "1;\"d\";1;2;3;4;5;43;0", "1;\"d\";0;2;3;4;5;6;0", "1;\"d\";1;2;3;4;5;6;10",
-                             "1;\"d\";1;2;3;4;5;6;255", "1;\"d\";1;2;3;4;5;6;300", "1;\"d\";1;2;3;4;5;6;-1",
-                             "1;\"d\";1;2;3;4;5;x;0", "1;\"d\";1;2;3;4;5;6;99999999999"}) {
+    for (const char* line :
+         {"1;\"d\";257;2;3;4;5;6;0", "1;\"d\";298;2;3;4;5;6;0", "1;\"d\";-255;2;3;4;5;6;0",
+          "1;\"d\";1;2;3;4;5;43;0", "1;\"d\";0;2;3;4;5;6;0", "1;\"d\";1;2;3;4;5;6;10",
+          "1;\"d\";1;2;3;4;5;6;255", "1;\"d\";1;2;3;4;5;6;300", "1;\"d\";1;2;3;4;5;6;-1",
+          "1;\"d\";1;2;3;4;5;x;0", "1;\"d\";1;2;3;4;5;6;99999999999"}) {
         TDrawArchive a;
         const TDrawsImportResult r = ImportDrawsCsvText(a, line);
         EXPECT_EQ(r.Rejected, 1) << line;
@@ -113,15 +115,18 @@ TEST(DrawCsv, Utf8FilesReadAsUtf8) {
     }
     // The mark alone before an ASCII file is dropped too.
     TDrawArchive a;
-    EXPECT_EQ(ImportDrawsCsvText(a, "\xEF\xBB\xBF" "1;\"d\";1;2;3;4;5;6;0").Added, 1);
+    EXPECT_EQ(ImportDrawsCsvText(a,
+                                 "\xEF\xBB\xBF"
+                                 "1;\"d\";1;2;3;4;5;6;0")
+                  .Added,
+              1);
 }
 
 TEST(DrawCsv, WorkspaceImportSavesAndReports) {
     test::TempDir dir;
     test::RecordingHost host;
     Workspace ws(host, dir.Path());
-    test::WriteBytes(dir.File("in.csv"),
-                     "1;\"d\";1;2;3;4;5;6;0\r\n2;\"d\";1;2;3;4;5;99;0\r\n");
+    test::WriteBytes(dir.File("in.csv"), "1;\"d\";1;2;3;4;5;6;0\r\n2;\"d\";1;2;3;4;5;99;0\r\n");
     EXPECT_TRUE(ws.ImportDraws(dir.File("in.csv")));
     EXPECT_EQ(ws.Archive().Count(), 1);
     EXPECT_EQ(ReadFileBytes(dir.File(DrawsFileName)).size(), 28u);
@@ -133,7 +138,8 @@ TEST(DrawCsv, WorkspaceImportSavesAndReports) {
     EXPECT_TRUE(ws.ImportDraws(dir.File("in.csv")));
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Text,
-              "Пропущено строк с числами вне диапазона 1..42: 1\rПропущено тиражей, уже имеющихся в архиве: 1");
+              "Пропущено строк с числами вне диапазона 1..42: 1\rПропущено тиражей, уже имеющихся "
+              "в архиве: 1");
 
     host.Messages.clear();
     EXPECT_FALSE(ws.ImportDraws(dir.File("missing.csv")));

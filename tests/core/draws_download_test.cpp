@@ -179,9 +179,10 @@ TEST_F(DownloadTest, BrokenPagesAbortThePassWithTheirMessage) {
          "Не удалось найти пару идентификаторов \"<div class=\"ml-content\">\" - "
          "\"<ul class=\"s-paginator text-center\"\" в тексте\r\r[" +
              noEnd + "]!"},
-        {huge, "Не удалось найти пару идентификаторов \"<div class=\"ml-content\">\" - "
-               "\"<ul class=\"s-paginator text-center\"\" в тексте\r\r[" +
-                   huge.substr(0, 2048) + "…]!"},
+        {huge,
+         "Не удалось найти пару идентификаторов \"<div class=\"ml-content\">\" - "
+         "\"<ul class=\"s-paginator text-center\"\" в тексте\r\r[" +
+             huge.substr(0, 2048) + "…]!"},
         {"<div class=\"ml-content\"><div class=\"row mb20\">unfinished"
          "<ul class=\"s-paginator text-center\"",
          "\"</strong></div>\""},
@@ -208,7 +209,8 @@ TEST_F(DownloadTest, BrokenPagesAbortThePassWithTheirMessage) {
 TEST_F(DownloadTest, ImplausibleDrawsRefuseTheirPage) {
     std::string future = test::ArchiveBlock(2001);
     future.replace(future.find("2026"), 4, "2099");
-    const std::string head = "<div class=\"ml-content\">\n", tail = "<ul class=\"s-paginator text-center\"";
+    const std::string head = "<div class=\"ml-content\">\n",
+                      tail = "<ul class=\"s-paginator text-center\"";
     struct Case {
         const char* Name;
         std::string Page;
@@ -312,7 +314,8 @@ TEST_F(DownloadTest, DeadFoundProxiesAreSkippedSilentlyThenTheUserIsAsked) {
     host.Answers = {};
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(host.Questions.size(), 1u);
-    EXPECT_EQ(IniFile::Load(dir.File("Tessara_6x42.ini")).ReadString("PROXY", "ProxyServer", ""), "");
+    EXPECT_EQ(IniFile::Load(dir.File("Tessara_6x42.ini")).ReadString("PROXY", "ProxyServer", ""),
+              "");
 }
 
 // The automatic search serves https addresses only (and this computer's):

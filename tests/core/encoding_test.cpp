@@ -1,7 +1,7 @@
+#include "model/encoding.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
-
-#include "model/encoding.h"
 
 namespace tessara {
 namespace {
@@ -35,7 +35,9 @@ TEST(Encoding, EveryByteMatchesTheCodePage) {
 }
 
 TEST(Encoding, TextsAndCase) {
-    EXPECT_EQ(Utf8ToCp1251("Тираж №5"), "\xD2\xE8\xF0\xE0\xE6 \xB9" "5");
+    EXPECT_EQ(Utf8ToCp1251("Тираж №5"),
+              "\xD2\xE8\xF0\xE0\xE6 \xB9"
+              "5");
     EXPECT_EQ(Utf8ToCp1251("日本"), "??");
     EXPECT_EQ(Utf8ToCp1251("a\xC3"), "a?");  // a cut sequence
     EXPECT_EQ(Utf8Length("Ёжик"), 4u);

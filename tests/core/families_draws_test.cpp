@@ -6,8 +6,8 @@
 #include <random>
 
 #include "model/game.h"
-#include "stats/stat_list.h"
 #include "stat_test_support.h"
+#include "stats/stat_list.h"
 #include "test_support.h"
 
 namespace tessara {
@@ -18,7 +18,7 @@ using test::RandomDraws;
 using test::Selected;
 
 class FamilyTest : public test::StatFixture {
-protected:
+  protected:
     bool Matches(const char* code, TCombination c, StatKey key, int refIndex = 0) {
         return Make(code)->CombMatches(c, {Selected(key)}, refIndex, false, false);
     }
@@ -94,7 +94,7 @@ TEST_F(FamilyTest, SequenceRunsAndGraphValues) {
 }
 
 class RepeatTest : public FamilyTest {
-protected:
+  protected:
     RepeatTest() {
         archive = {MakeDraw(1, {1, 12, 25, 30, 40, 42}), MakeDraw(2, {12, 2, 20, 31, 41, 5}),
                    MakeDraw(3, {12, 20, 1, 33, 42, 7}), MakeDraw(4, {12, 4, 20, 1, 35, 9})};

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "model/game.h"
-#include "stats/stat_list.h"
 #include "stat_test_support.h"
+#include "stats/stat_list.h"
 #include "test_support.h"
 
 namespace tessara {
@@ -25,7 +25,7 @@ void Width10(TConfigData& c) {
 }
 
 class GeometryTest : public test::StatFixture {
-protected:
+  protected:
     std::string Codes(const char* prefix) {
         std::string out;
         for (int i = 0; i < list.Count(); ++i)
@@ -357,7 +357,8 @@ TEST_F(GeometryTest, FiltersAgreeWithTheirTests) {
             many.insert(many.end(), few.begin(), few.end());
             for (const TStatDrawArray* sel : {&few, &many})
                 for (bool exclude : {false, true}) {
-                    const int64_t kept = ExpectFilterAgrees(*stat, combs, *sel, last, exclude, code);
+                    const int64_t kept =
+                        ExpectFilterAgrees(*stat, combs, *sel, last, exclude, code);
                     if (sel == &few) {
                         EXPECT_GT(kept, 0) << code << " " << exclude;
                     }

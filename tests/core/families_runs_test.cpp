@@ -21,7 +21,7 @@ void SegmentsByHalf(TConfigData& c, uint8_t low, uint8_t high) {
 }
 
 class RunStatTest : public test::StatFixture {
-protected:
+  protected:
     // The value table of the sample first..last, one computation as the
     // value table runs it: "text@last draw/depth", "*count" when not 1.
     std::string Table(const char* code, int last, int first = 0) {
@@ -102,7 +102,7 @@ TEST_F(RunStatTest, SerialRunsEndingAtTheNewestDraw) {
         MakeDraw(1, {7, 8, 30, 31, 32, 33}), MakeDraw(2, {7, 8, 34, 35, 36, 37}),
         MakeDraw(3, {8, 38, 39, 40, 41, 42}), MakeDraw(4, {7, 8, 9, 10, 11, 12})};
     const std::vector<TDrawRecord> away = {
-        MakeDraw(1, {7, 8, 10, 11, 12, 13}), MakeDraw(2, {8, 10, 11, 12, 20, 21}),
+        MakeDraw(1, {7, 8, 10, 11, 12, 13}),  MakeDraw(2, {8, 10, 11, 12, 20, 21}),
         MakeDraw(3, {8, 10, 11, 12, 22, 23}), MakeDraw(4, {8, 10, 11, 12, 24, 25}),
         MakeDraw(5, {8, 10, 11, 12, 26, 27}), MakeDraw(6, {7, 8, 9, 10, 11, 12})};
     const struct {
@@ -174,13 +174,16 @@ TEST_F(RunStatTest, PeriodsBetweenOccurrences) {
         // have none.
         {{MakeDraw(100, {12, 1, 2, 3, 4, 5}), MakeDraw(104, {6, 7, 12, 8, 9, 10}),
           MakeDraw(111, {11, 13, 14, 15, 16, 12})},
-         "PRDV", "12 x 4@104/2|12 x 7@111/1"},
+         "PRDV",
+         "12 x 4@104/2|12 x 7@111/1"},
         // 3 and 5 share channel 1: one row for the draw, not two.
         {{MakeDraw(1, {6, 15, 16, 17, 18, 19}), MakeDraw(2, {3, 5, 22, 23, 24, 25})},
-         "PRDC", "01 x 1@2/1"},
+         "PRDC",
+         "01 x 1@2/1"},
         {{MakeDraw(1, {6, 15, 16, 17, 18, 19}), MakeDraw(2, {3, 5, 22, 23, 24, 25}),
           MakeDraw(3, {30, 31, 32, 33, 34, 35})},
-         "PRDG", "1 x 1@3/1*2"},
+         "PRDG",
+         "1 x 1@3/1*2"},
     };
     for (const auto& c : cases) {
         archive = c.draws;
@@ -192,8 +195,7 @@ TEST_F(RunStatTest, PeriodFilterLooksAtTheDrawPeriodBeforeThePrediction) {
     // Six draws, R = 5: the row 12 x 4 looks at the draw at R - 3.
     const auto draws = [](bool twelveAtRMinus3) {
         TDrawsArray d;
-        for (int no = 1; no <= 6; ++no)
-            d.push_back(MakeDraw(no, {no, 20, 21, 22, 23, 24}));
+        for (int no = 1; no <= 6; ++no) d.push_back(MakeDraw(no, {no, 20, 21, 22, 23, 24}));
         if (twelveAtRMinus3) d[2].Numbers[5] = 12;
         return d;
     };
@@ -248,7 +250,7 @@ TEST_F(RunStatTest, FiltersAgreeWithTheirTests) {
         const char kind = name == "PRDC" || name.starts_with("GRC")   ? 'C'
                           : name == "PRDG" || name.starts_with("GRS") ? 'G'
                                                                       : 'V';
-        const auto value = static_cast<uint16_t>(kind == 'C' ? NumberGroup(n, 3)
+        const auto value = static_cast<uint16_t>(kind == 'C'   ? NumberGroup(n, 3)
                                                  : kind == 'G' ? segmentOf(n)
                                                                : n);
         sel.push_back(Selected(MakeKey(value, 4)));

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/game.h"
-#include "stats/stat_list.h"
 #include "stat_test_support.h"
+#include "stats/stat_list.h"
 #include "test_support.h"
 
 namespace tessara {
@@ -28,7 +28,7 @@ std::string SixCodes(const std::string& prefix) {
 }
 
 class TransitionTest : public test::StatFixture {
-protected:
+  protected:
     // Codes of the registered methods of the family, in order.
     std::string Codes(const std::string& prefix = {}) {
         std::string out;
@@ -257,11 +257,11 @@ TEST_F(TransitionTest, ValueTexts) {
         StatKey key;
         const char* text;
     } cases[] = {
-        {"SDV2", MakeKey(7, 12), "7 -> 12"},      {"SDM3", MakeKey(3, 7, 12), "3-7 -> 12"},
-        {"SCV2", MakeKey(1, 3), "01 -> 03"},      {"SCP3", MakeKey(1, 2, 3), "01-02 -> 03"},
-        {"SDA2", MakeKey(7, 12), "07 -> 12"},     {"SDZ2", MakeKey(7, 0), "07 -> 00"},
-        {"SDC2", MakeKey(7, 2), "7 -> 2"},        {"SC2C1", MakeKey(2, 0), "2 -> 0"},
-        {"SSN1", MakeKey(1, 2), "1 -> 2"},        {"SS3C1", MakeKey(1, 2, 3), "1-2 -> 3"},
+        {"SDV2", MakeKey(7, 12), "7 -> 12"},  {"SDM3", MakeKey(3, 7, 12), "3-7 -> 12"},
+        {"SCV2", MakeKey(1, 3), "01 -> 03"},  {"SCP3", MakeKey(1, 2, 3), "01-02 -> 03"},
+        {"SDA2", MakeKey(7, 12), "07 -> 12"}, {"SDZ2", MakeKey(7, 0), "07 -> 00"},
+        {"SDC2", MakeKey(7, 2), "7 -> 2"},    {"SC2C1", MakeKey(2, 0), "2 -> 0"},
+        {"SSN1", MakeKey(1, 2), "1 -> 2"},    {"SS3C1", MakeKey(1, 2, 3), "1-2 -> 3"},
     };
     for (const auto& c : cases) {
         TStatDraw row{};
@@ -277,9 +277,9 @@ TEST_F(TransitionTest, FiltersAgreeWithTheirTests) {
     std::vector<TCombination> combs = test::SampledCombinations(997);
     const int last = 38;
     const TDrawRecord visible = archive[last];
-    for (const char* code : {"SDV2", "SDP2", "SDN3", "SDP3", "SDM2", "SCV2", "SCP2", "SCN4", "SCP3",
-                             "SCM1", "SC2C2", "SC3C3", "SDA2", "SDG2", "SDZ2", "SDC2", "SSV2",
-                             "SSP2", "SSN5", "SSP3", "SSM6", "SS2C2", "SS3C1"}) {
+    for (const char* code : {"SDV2", "SDP2", "SDN3",  "SDP3",  "SDM2", "SCV2",  "SCP2", "SCN4",
+                             "SCP3", "SCM1", "SC2C2", "SC3C3", "SDA2", "SDG2",  "SDZ2", "SDC2",
+                             "SSV2", "SSP2", "SSN5",  "SSP3",  "SSM6", "SS2C2", "SS3C1"}) {
         auto stat = Make(code);
         const TStatDrawArray values = SampleRows(*stat, last, true, true);
         TStatDrawArray sel;
@@ -289,8 +289,8 @@ TEST_F(TransitionTest, FiltersAgreeWithTheirTests) {
         std::mt19937 rng(7);
         for (int k = 0; k < 3; ++k) {
             const uint16_t y = visible.Numbers[k];
-            sel.push_back(Selected(MakeKey(y, static_cast<uint16_t>(rng() % 3),
-                                           static_cast<uint16_t>(rng() % 3))));
+            sel.push_back(Selected(
+                MakeKey(y, static_cast<uint16_t>(rng() % 3), static_cast<uint16_t>(rng() % 3))));
             sel.push_back(Selected(MakeKey(y, static_cast<uint16_t>(1 + rng() % 42),
                                            static_cast<uint16_t>(1 + rng() % 42))));
         }

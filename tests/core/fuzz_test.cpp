@@ -30,11 +30,11 @@
 #include "stakes/check_journal.h"
 #include "stakes/ratings.h"
 #include "stakes/stakes_grid.h"
+#include "stakes_test_support.h"
 #include "stats/families/math_parser.h"
 #include "stats/prefetch.h"
 #include "stats/stat_list.h"
 #include "stats/value_table.h"
-#include "stakes_test_support.h"
 #include "test_support.h"
 
 namespace tessara {
@@ -47,7 +47,7 @@ size_t EnvNumber(const char* name, size_t def) {
 
 // One damaged copy of a sound input.
 class Mutator {
-public:
+  public:
     explicit Mutator(unsigned seed) : rng_(seed) {}
 
     std::string Mutate(const std::string& sound) {
@@ -66,7 +66,8 @@ public:
                     s.resize(at);
                     break;
                 case 3:  // a piece doubled
-                    if (!s.empty()) s.insert(at, s.substr(at, 1 + Below(std::min<size_t>(64, s.size() - at))));
+                    if (!s.empty())
+                        s.insert(at, s.substr(at, 1 + Below(std::min<size_t>(64, s.size() - at))));
                     break;
                 case 4:  // a piece removed
                     if (!s.empty()) s.erase(at, 1 + Below(std::min<size_t>(16, s.size() - at)));
@@ -87,13 +88,40 @@ public:
         return s;
     }
 
-private:
+  private:
     size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(rng_() % n); }
 
-    static constexpr const char* kTokens[] = {
-        "\r\n", "\n", "\r", "\0", ";", ",", "-", "#", "|", ":", "=", "[", "]", "\"", "(", ")",
-        "2147483647", "-2147483648", "4294967296", "99999999999999999999", "0", "-1", "255", "43",
-        "1-2147483647;1", "\xEF\xBB\xBF", "\xC0\xAF", "\xFF\xFE", "e999", "1e-400", "$FFFFFFFF"};
+    static constexpr const char* kTokens[] = {"\r\n",
+                                              "\n",
+                                              "\r",
+                                              "\0",
+                                              ";",
+                                              ",",
+                                              "-",
+                                              "#",
+                                              "|",
+                                              ":",
+                                              "=",
+                                              "[",
+                                              "]",
+                                              "\"",
+                                              "(",
+                                              ")",
+                                              "2147483647",
+                                              "-2147483648",
+                                              "4294967296",
+                                              "99999999999999999999",
+                                              "0",
+                                              "-1",
+                                              "255",
+                                              "43",
+                                              "1-2147483647;1",
+                                              "\xEF\xBB\xBF",
+                                              "\xC0\xAF",
+                                              "\xFF\xFE",
+                                              "e999",
+                                              "1e-400",
+                                              "$FFFFFFFF"};
     static constexpr int32_t kInts[] = {0, -1, 1, 42, 43, 255, 65535, 65536, 2147483647, INT32_MIN};
     std::mt19937 rng_;
 };
@@ -105,7 +133,8 @@ struct TReader {
 };
 
 std::string DrawsBytes(const TDrawsArray& draws) {
-    return std::string(reinterpret_cast<const char*>(draws.data()), draws.size() * sizeof(TDrawRecord));
+    return std::string(reinterpret_cast<const char*>(draws.data()),
+                       draws.size() * sizeof(TDrawRecord));
 }
 
 std::string StakeBytes(std::initializer_list<TStakeRecord> records) {
@@ -136,8 +165,11 @@ TEST(Fuzz, EveryReaderSurvivesDamagedInput) {
 
     const std::vector<TReader> readers = {
         {"INI file and configuration",
-         {"; c\r\n[GLOBAL]\r\nMatrixCols=7\r\nMatrixSegments=111\r\nChannelSize=6\r\n[STAKES]\r\nCost=5\r\n"
-          "Profits=1\r\nProfit_0_Overlap=3\r\nProfit_0_Profit=25\r\n[SHREDDING]\r\nFormula1=(n1+n2)/n3\r\n"
+         {"; "
+          "c\r\n[GLOBAL]\r\nMatrixCols=7\r\nMatrixSegments=111\r\nChannelSize=6\r\n[STAKES]"
+          "\r\nCost=5\r\n"
+          "Profits=1\r\nProfit_0_Overlap=3\r\nProfit_0_Profit=25\r\n[SHREDDING]\r\nFormula1=(n1+n2)"
+          "/n3\r\n"
           "[FILTERS]\r\nFavorites=NUMS,SUM2\r\n"},
          [&](const std::string& bytes) {
              const IniFile ini = IniFile::Parse(bytes);
@@ -161,7 +193,9 @@ TEST(Fuzz, EveryReaderSurvivesDamagedInput) {
              stats.SetFavouritesText(ini.ReadString("FILTERS", "Favorites", ""));
          }},
         {"draws CSV",
-         {ExportDrawsCsvText(draws), "\xEF\xBB\xBF" "1;\"05 марта 2021\";1;2;3;4;5;6;0\r\n\"\";7;8;9;10;11;12;1"},
+         {ExportDrawsCsvText(draws),
+          "\xEF\xBB\xBF"
+          "1;\"05 марта 2021\";1;2;3;4;5;6;0\r\n\"\";7;8;9;10;11;12;1"},
          [&](const std::string& bytes) {
              TDrawArchive a;
              ImportDrawsCsvText(a, bytes);
@@ -191,7 +225,8 @@ TEST(Fuzz, EveryReaderSurvivesDamagedInput) {
          {StakeBytes({test::CheckedStake(1, "Тест", 3, 20), MakeSeparatorStake(), unchecked})},
          [&](const std::string& bytes) {
              TRatings rows;
-             for (size_t pos = 0; pos + sizeof(TStakeRecord) <= bytes.size(); pos += sizeof(TStakeRecord)) {
+             for (size_t pos = 0; pos + sizeof(TStakeRecord) <= bytes.size();
+                  pos += sizeof(TStakeRecord)) {
                  TStakeRecord r;
                  std::memcpy(&r, bytes.data() + pos, sizeof r);
                  for (int c = 0; c < StakesGridColumnCount; ++c) StakesGridCellText(r, c);
@@ -209,15 +244,19 @@ TEST(Fuzz, EveryReaderSurvivesDamagedInput) {
              }
          }},
         {"prefetch file",
-         {std::string("\x01\0\0\0\0\0\0\0\x05\0\0\0\x02\0\0\0\0\0\0\0\x07\0\0\0\x05\0\0\0\x07\0\0\0\0\0\0\0", 36)},
+         {std::string(
+             "\x01\0\0\0\0\0\0\0\x05\0\0\0\x02\0\0\0\0\0\0\0\x07\0\0\0\x05\0\0\0\x07\0\0\0\0\0\0\0",
+             36)},
          [&](const std::string& bytes) {
              TPrefetchData data;
              if (!ParsePrefetchBytes(bytes, data)) return;
              for (const TPrefetchRecord& r : data.Records) EXPECT_GE(r.Count, 0);
          }},
         {"scenario file",
-         {FormatScenarioText({"FULL:0#FIRST|TSD1#NUMS:10,20#LMV:1-3;1#SF:0|BMF12#SUMS:5#LDV:1,2#SC:3#1:0.5:2:1:0| | | "
-                              "| | |мой", "EXCL:5#EXT#CLR#NEX|TSD20#NUMS:10#LNO:#SF:0| | | | | | |"})},
+         {FormatScenarioText({"FULL:0#FIRST|TSD1#NUMS:10,20#LMV:1-3;1#SF:0|BMF12#SUMS:5#LDV:1,2#SC:"
+                              "3#1:0.5:2:1:0| | | "
+                              "| | |мой",
+                              "EXCL:5#EXT#CLR#NEX|TSD20#NUMS:10#LNO:#SF:0| | | | | | |"})},
          [&](const std::string& bytes) {
              for (const std::string& line : ParseScenarioText(bytes)) {
                  DescribeScriptOptions(ParseScriptOptions(ScriptLineOptions(line)));
@@ -277,7 +316,8 @@ TEST(Fuzz, DamagedDataFolderStarts) {
     Mutator mutator(static_cast<unsigned>(EnvNumber("TESSARA_FUZZ_SEED", 17)) + 1);
     const std::string drawsBytes = DrawsBytes(test::MakeDraws(1, 30));
     const std::string config = "[GLOBAL]\r\nMatrixCols=7\r\n[STAKES]\r\nCost=5\r\n";
-    const std::string stakes = StakeBytes({test::CheckedStake(1, "a", 3, 20), test::Stake(30, {1, 2, 3, 4, 5, 6}, "b")});
+    const std::string stakes =
+        StakeBytes({test::CheckedStake(1, "a", 3, 20), test::Stake(30, {1, 2, 3, 4, 5, 6}, "b")});
     for (size_t i = 0; i < iterations; ++i) {
         test::TempDir dir;
         test::WriteBytes(dir.File(DrawsFileName), mutator.Mutate(drawsBytes));

@@ -30,8 +30,8 @@ std::string ReadText(const fs::path& file) {
 std::set<std::string> LocalLinks(const std::string& html) {
     std::set<std::string> links;
     static const std::regex href(R"re(href\s*=\s*"([^"#]*)(#[^"]*)?")re", std::regex::icase);
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), href); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), href);
+         it != std::sregex_iterator(); ++it) {
         const std::string target = (*it)[1];
         if (target.empty() || target.find(':') != std::string::npos) continue;  // anchors, http:
         links.insert(target);
@@ -48,8 +48,8 @@ TEST(HelpPages, EveryRegisteredMethodHasItsPage) {
         [](TConfigData& c) {
             c.ChannelSize = 3;
             c.MatrixCols = 3;
-            for (int n = 0; n < MaxNumber; ++n) c.MatrixSegments[static_cast<size_t>(n)] =
-                static_cast<uint8_t>(1 + n % 9);
+            for (int n = 0; n < MaxNumber; ++n)
+                c.MatrixSegments[static_cast<size_t>(n)] = static_cast<uint8_t>(1 + n % 9);
         },
         [](TConfigData& c) {
             c.ChannelSize = 10;
@@ -81,10 +81,10 @@ TEST(HelpPages, LinksResolve) {
     // The task pages are written apart from the statistic pages; until they
     // are in the folder the links to them cannot resolve, but once any of
     // them is there, all must be.
-    const std::set<std::string> taskPages = {
-        "archive.htm", "statistics.htm", "combinations.htm", "scenario.htm",
-        "stakes.htm",  "ratings.htm",    "regulars.htm",     "views.htm",
-        "systems.htm", "online.htm",     "cli.htm"};
+    const std::set<std::string> taskPages = {"archive.htm",  "statistics.htm", "combinations.htm",
+                                             "scenario.htm", "stakes.htm",     "ratings.htm",
+                                             "regulars.htm", "views.htm",      "systems.htm",
+                                             "online.htm",   "cli.htm"};
     bool anyTaskPage = false;
     for (const std::string& p : taskPages) anyTaskPage |= fs::exists(kHelpDir / p);
 

@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <filesystem>
+#include <thread>
 
 #include "local_server.h"
 #include "model/error.h"
@@ -205,9 +205,8 @@ TEST(HttpTimeouts, ASlowServerEndsAtTheOverallDeadline) {
     WriteFileAtomic(file, "old");
     int calls = 0;
     const std::string cancelled = ErrorOf([&] {
-        DownloadToFile(slow.Url() + "/slow", file, MaxBodyBytes, 60000, [&](int64_t, int64_t) {
-            return ++calls < 3;
-        });
+        DownloadToFile(slow.Url() + "/slow", file, MaxBodyBytes, 60000,
+                       [&](int64_t, int64_t) { return ++calls < 3; });
     });
     EXPECT_TRUE(cancelled.starts_with("Загрузка отменена: ")) << cancelled;
     EXPECT_EQ(ReadFileBytes(file), "old");

@@ -52,9 +52,11 @@ TEST(IniFile, LenientValues) {
 // the sections before it).
 TEST(IniFile, LargeFilesReadInOnePass) {
     std::string text;
-    for (int i = 0; i < 20000; ++i) text += "[S" + std::to_string(i) + "]\r\nKey=" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "[S" + std::to_string(i) + "]\r\nKey=" + std::to_string(i) + "\r\n";
     text += "[Big]\r\n";
-    for (int i = 0; i < 20000; ++i) text += "K" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "K" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
     text += "k7=last\r\n";
     const IniFile ini = IniFile::Parse(text);
     EXPECT_EQ(ini.ReadInteger("s19999", "KEY", 0), 19999);

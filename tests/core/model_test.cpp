@@ -62,7 +62,8 @@ TEST(TextForms, ParseCombination) {
             ParseCombination(text);
             ADD_FAILURE() << text;
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Некорректная комбинация: \"" + std::string(text) + "\"!");
+            EXPECT_EQ(std::string(e.what()),
+                      "Некорректная комбинация: \"" + std::string(text) + "\"!");
         }
     }
 }
@@ -87,12 +88,21 @@ TEST(TextForms, IntLists) {
         const char* text;
         TIntArray expected;
     } cases[] = {
-        {"5;7;9", {5, 7, 9}},       {"1-10;3", {1, 4, 7, 10}}, {"-3;4", {-3, 4}},
-        {" 2 , 3 ", {2, 3}},        {"1-10,3", {1, 4, 7, 10}}, {"10-1;-3", {10, 7, 4, 1}},
-        {"5-1;1", {}},              {"1-10;0", {}},            {"x", {}},
-        {"", {}},                   {"1;;2", {}},              {"-5--1;2", {-5, -3, -1}},
+        {"5;7;9", {5, 7, 9}},
+        {"1-10;3", {1, 4, 7, 10}},
+        {"-3;4", {-3, 4}},
+        {" 2 , 3 ", {2, 3}},
+        {"1-10,3", {1, 4, 7, 10}},
+        {"10-1;-3", {10, 7, 4, 1}},
+        {"5-1;1", {}},
+        {"1-10;0", {}},
+        {"x", {}},
+        {"", {}},
+        {"1;;2", {}},
+        {"-5--1;2", {-5, -3, -1}},
         // Past the list limit: refused before anything is built.
-        {"1-2147483647;1", {}},     {"-2147483648-2147483647;1", {}},
+        {"1-2147483647;1", {}},
+        {"-2147483648-2147483647;1", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseIntList(c.text), c.expected) << c.text;
     EXPECT_EQ(JoinIntList({-3, 4, 5}, ";"), "-3;4;5");
@@ -124,7 +134,8 @@ TEST(Matching, CountsAndMatchedNumbers) {
 }
 
 TEST(Matching, DistinctNumbersAndRandomSubset) {
-    const TCombination combs[] = {{{1, 2, 3, 4, 5, 6}}, {{6, 7, 8, 1, 2, 3}}, {{0, 43, 255, 8, 7, 1}}};
+    const TCombination combs[] = {
+        {{1, 2, 3, 4, 5, 6}}, {{6, 7, 8, 1, 2, 3}}, {{0, 43, 255, 8, 7, 1}}};
     EXPECT_EQ(CountDistinctNumbers(combs, 0), 0);
     EXPECT_EQ(CountDistinctNumbers(combs, 3), 8);  // numbers outside 1..42 are not counted
     EXPECT_EQ(CollectDistinctNumbers(combs, 3), (TByteArray{1, 2, 3, 4, 5, 6, 7, 8}));

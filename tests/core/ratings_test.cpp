@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "base/config.h"
+#include "base/ini_file.h"
 #include "model/encoding.h"
 #include "model/files.h"
 #include "model/format.h"
-#include "base/config.h"
-#include "base/ini_file.h"
-#include "stakes/stake_logs.h"
 #include "scenario/script_line.h"
 #include "stakes/stake_check.h"
+#include "stakes/stake_logs.h"
 #include "stakes/stakes_grid.h"
 #include "stakes_test_support.h"
 
@@ -101,8 +101,8 @@ TEST(Ratings, NamesMeetWithoutRegardToCase) {
     ASSERT_EQ(ratings.Count(), 2u);
     const std::vector<std::string> texts = RatingRowTexts(ratings[0], 1);
     EXPECT_EQ((std::vector<std::string>(texts.begin(), texts.begin() + 13)),
-              (std::vector<std::string>{"Тест", "2", "4", "2.000", "15.00", "7.50", "0", "1", "0", "1",
-                                        "0", "0", "0"}));
+              (std::vector<std::string>{"Тест", "2", "4", "2.000", "15.00", "7.50", "0", "1", "0",
+                                        "1", "0", "0", "0"}));
     EXPECT_EQ(RatingName(ratings[1]), "Ёлка");
     EXPECT_EQ(ratings[1].Hits[0], 2u);  // no matches count in column "0"
     EXPECT_EQ(ratings[1].Stakes, 2u);
@@ -147,8 +147,9 @@ TEST(Ratings, SortOrders) {
         const char* a;
         const char* b;
         int sign;
-    } names[] = {{"а", "б", -1}, {"б", "Б", -1}, {"Б", "в", -1}, {"е", "ё", -1}, {"ё", "ж", -1},
-                 {"z", "а", -1}, {"1", "a", -1}, {"ab", "abc", -1}, {"Тест", "Тест", 0}};
+    } names[] = {{"а", "б", -1}, {"б", "Б", -1},    {"Б", "в", -1},
+                 {"е", "ё", -1}, {"ё", "ж", -1},    {"z", "а", -1},
+                 {"1", "a", -1}, {"ab", "abc", -1}, {"Тест", "Тест", 0}};
     for (const auto& n : names) {
         const int c = CompareRatingNames(Utf8ToCp1251(n.a), Utf8ToCp1251(n.b));
         EXPECT_EQ((c > 0) - (c < 0), n.sign) << n.a << " " << n.b;
@@ -159,7 +160,8 @@ TEST(Ratings, SortOrders) {
 class RatingsWorkspaceTest : public ::testing::Test, public test::StakesWorkspace {};
 
 TEST_F(RatingsWorkspaceTest, FileLoadSortsAndSavesAndExport) {
-    const std::string fixture = ReadFileBytes(std::string(TESSARA_FIXTURES) + "/stakes/partial_row.lrt");
+    const std::string fixture =
+        ReadFileBytes(std::string(TESSARA_FIXTURES) + "/stakes/partial_row.lrt");
     test::WriteBytes(dir.File(RatingsFileName), fixture);
     ws->LoadRatings();
     ASSERT_EQ(ws->Ratings().Count(), 1u);
@@ -171,10 +173,11 @@ TEST_F(RatingsWorkspaceTest, FileLoadSortsAndSavesAndExport) {
     EXPECT_EQ(host.Changes.back(), Change::Ratings);
 
     ASSERT_TRUE(ws->ExportRatings(dir.File("r.csv")));
-    EXPECT_EQ(Cp1251ToUtf8(ReadFileBytes(dir.File("r.csv"))),
-              "\"Комментарий\";\"Ставок\";\"Угадано\";\"Среднее\";\"Профит\";\"Ср. профит\";\"0\";\"1\";"
-              "\"2\";\"3\";\"4\";\"5\";\"6\";\"E0\";\"E1\";\"E2\";\"E3\";\"E4\";\"E5\";\"E6\"\r\n"
-              "\"Тест\";2;4;2.000;15.00;7.50;0;1;0;1;0;0;0\r\n");
+    EXPECT_EQ(
+        Cp1251ToUtf8(ReadFileBytes(dir.File("r.csv"))),
+        "\"Комментарий\";\"Ставок\";\"Угадано\";\"Среднее\";\"Профит\";\"Ср. профит\";\"0\";\"1\";"
+        "\"2\";\"3\";\"4\";\"5\";\"6\";\"E0\";\"E1\";\"E2\";\"E3\";\"E4\";\"E5\";\"E6\"\r\n"
+        "\"Тест\";2;4;2.000;15.00;7.50;0;1;0;1;0;0;0\r\n");
     EXPECT_TRUE(host.Messages.empty());
 }
 
@@ -207,7 +210,8 @@ TEST_F(RatingsWorkspaceTest, RefreshFromTheCurrentStakes) {
 
 TEST_F(RatingsWorkspaceTest, RatingNamesBackToScenarioLines) {
     ws->RegisterStats();
-    Append(CheckedStake(1, "03.012: мой @ EXCL:10#EXT + TSD#SUMS:10#LMV:3#SF:1 + TSD#NUMS:5#LNO:#SF:0", 3, 0));
+    Append(CheckedStake(
+        1, "03.012: мой @ EXCL:10#EXT + TSD#SUMS:10#LMV:3#SF:1 + TSD#NUMS:5#LNO:#SF:0", 3, 0));
     Append(CheckedStake(1, "просто имя", 1, 0));
     ASSERT_TRUE(ws->RatingsRefresh());
     EXPECT_EQ(ws->RatingsToScript({1, 0, 1}), 1);

@@ -1,14 +1,15 @@
+#include "stakes/regulars.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "model/error.h"
 #include "model/files.h"
-#include "stakes/regulars.h"
 #include "stakes_test_support.h"
 
 namespace tessara::test {
@@ -29,7 +30,9 @@ TEST(RegularStake, AdvanceMovesAroundTheCircle) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"wraps past 42 and sorts", Comb({1, 2, 3, 4, 5, 6}), 10,
+        {"wraps past 42 and sorts",
+         Comb({1, 2, 3, 4, 5, 6}),
+         10,
          {"11;12;13;14;15;16", "21;22;23;24;25;26", "31;32;33;34;35;36", "1;2;3;4;41;42"}},
         {"negative step wraps below 1", Comb({3, 10, 20, 30, 40, 42}), -5, {"5;15;25;35;37;40"}},
         {"a full turn keeps the numbers", Comb({1, 7, 13, 20, 33, 42}), 42, {"1;7;13;20;33;42"}},
@@ -95,14 +98,15 @@ TEST(RegularStake, DialogChecksInOrder) {
             EXPECT_EQ(RegularCombText(start), "1;2;3;4;5;6");
         }
         if (c.expected == TRegularDialogCheck::Duplicate) {
-            EXPECT_EQ(message, "Запись с таким комментарией уже присутствует в списке!\r"
-                               "Выберите другой комментарий.");
+            EXPECT_EQ(message,
+                      "Запись с таким комментарией уже присутствует в списке!\r"
+                      "Выберите другой комментарий.");
         }
     }
 }
 
 class RegularsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const TDrawRecord& d : MakeDraws(100, 130)) s.ws->Archive().Append(d);
         s.ws->Combs().Reserve(1, 1);
@@ -134,7 +138,8 @@ TEST_F(RegularsTest, FileKeepsTheRecordsByteForByte) {
 
 TEST_F(RegularsTest, DamagedFileIsReportedAndNeverWrittenOver) {
     for (const char* name : {"truncated.ltb", "oversized.ltb"}) {
-        const std::string original = ReadFileBytes(std::string(TESSARA_FIXTURES) + "/regulars/" + name);
+        const std::string original =
+            ReadFileBytes(std::string(TESSARA_FIXTURES) + "/regulars/" + name);
         WriteBytes(File(), original);
         s.host.Messages.clear();
         EXPECT_FALSE(Regs().Load()) << name;
@@ -151,7 +156,8 @@ TEST_F(RegularsTest, DamagedFileIsReportedAndNeverWrittenOver) {
     // Rules whose numbers or step lie outside the game are damage too.
     TRegularStake bad = MakeRegular("Сломанная", false, Comb({1, 2, 3, 4, 5, 6}), 1);
     for (auto spoil : std::vector<std::function<void(TRegularStake&)>>{
-             [](TRegularStake& r) { r.Start[5] = 255; }, [](TRegularStake& r) { r.Step = 2000000000; },
+             [](TRegularStake& r) { r.Start[5] = 255; },
+             [](TRegularStake& r) { r.Step = 2000000000; },
              [](TRegularStake& r) { r.Current[0] = 43; }}) {
         TRegularStake r = bad;
         spoil(r);
@@ -217,9 +223,9 @@ TEST_F(RegularsTest, TestMakesStakesOffsetByOffsetInRuleOrder) {
         int draw;
         const char* comment;
         const char* numbers;
-    } expected[] = {{128, "A", "2;3;4;5;6;7"},       {128, "B", "9;19;29;39;40;41"},
-                    {129, "A", "3;4;5;6;7;8"},       {129, "B", "8;18;28;38;39;40"},
-                    {130, "A", "4;5;6;7;8;9"},       {130, "B", "7;17;27;37;38;39"}};
+    } expected[] = {{128, "A", "2;3;4;5;6;7"}, {128, "B", "9;19;29;39;40;41"},
+                    {129, "A", "3;4;5;6;7;8"}, {129, "B", "8;18;28;38;39;40"},
+                    {130, "A", "4;5;6;7;8;9"}, {130, "B", "7;17;27;37;38;39"}};
     for (int i = 0; i < 6; ++i) {
         const TStakeRecord r = s.At(i);
         EXPECT_EQ(r.Draw, expected[i].draw) << i;
@@ -321,7 +327,8 @@ TEST_F(RegularsTest, StakeByRuleKeepsTheRuleWhenTheDialogIsCancelled) {
 TEST(RegularsCrash, KilledAtEitherEndOfAStepLeavesRulesAndStakesAgreeing) {
     for (const bool byTest : {true, false}) {
         for (const bool afterSave : {false, true}) {
-            SCOPED_TRACE(std::string(byTest ? "test" : "stake") + (afterSave ? ", rules saved" : ", stakes only"));
+            SCOPED_TRACE(std::string(byTest ? "test" : "stake") +
+                         (afterSave ? ", rules saved" : ", stakes only"));
             test::TempDir dir;
             WriteDrawsFile(dir.File(DrawsFileName), MakeDraws(100, 130));
             std::string rulesBefore;
@@ -332,7 +339,8 @@ TEST(RegularsCrash, KilledAtEitherEndOfAStepLeavesRulesAndStakesAgreeing) {
                 ASSERT_TRUE(ws.LoadStakesFile());
                 ws.LoadDrawsFile();
                 ws.Combs().Reserve(1, 1);
-                ws.Regulars().Add(MakeRegular("A", false, Comb({1, 2, 3, 4, 5, 6}), 1), ws.Combs(), {{0, 0}});
+                ws.Regulars().Add(MakeRegular("A", false, Comb({1, 2, 3, 4, 5, 6}), 1), ws.Combs(),
+                                  {{0, 0}});
                 ws.StakesFile().Append(test::Stake(1, {1, 2, 3, 4, 5, 6}));
                 rulesBefore = ReadFileBytes(ws.Regulars().Path());
                 stakesBefore = ws.StakesCount();

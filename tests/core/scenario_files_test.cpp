@@ -11,7 +11,7 @@ namespace tessara {
 namespace {
 
 class ScenarioFilesTest : public ::testing::Test {
-protected:
+  protected:
     ScenarioFilesTest() : ws(host, dir.Path()) {}
     std::string Lines() const {
         std::string s;
@@ -47,7 +47,8 @@ TEST_F(ScenarioFilesTest, EditingSavesTheCurrentScenario) {
     EXPECT_EQ(ReadFileBytes(ws.CurrentScenarioFile()), "1\r\n2\r\n3\r\n4\r\n5\r\n");
     host.Answers = {true};
     ASSERT_TRUE(ws.DeleteScenarioLines({3, 1}));
-    EXPECT_EQ(host.Questions.back(), "Удалить все выделенные записи (всего будет удалено 2 записи(ей))?");
+    EXPECT_EQ(host.Questions.back(),
+              "Удалить все выделенные записи (всего будет удалено 2 записи(ей))?");
     EXPECT_EQ(Lines(), "[1][3][5]");
     EXPECT_EQ(ws.MoveScenarioLine(1, true), 0);
     EXPECT_EQ(Lines(), "[3][1][5]");
@@ -74,8 +75,10 @@ TEST_F(ScenarioFilesTest, ARealisticScenarioRoundTripsByteForByte) {
             text += "\r\n";
             continue;
         }
-        text += Utf8ToCp1251("EXCL:" + std::to_string(i) + "#EXT#NEX|TSD1#NUMS:10, 20#LMV:1-3;1#SF:0| |"
-                             "BMF3#SUMS:100#WDV:1,2#SC:5#0.5:-1:1:0:1| | | | |строка " + std::to_string(i)) +
+        text += Utf8ToCp1251("EXCL:" + std::to_string(i) +
+                             "#EXT#NEX|TSD1#NUMS:10, 20#LMV:1-3;1#SF:0| |"
+                             "BMF3#SUMS:100#WDV:1,2#SC:5#0.5:-1:1:0:1| | | | |строка " +
+                             std::to_string(i)) +
                 "\r\n";
     }
     text += "   \r\n";

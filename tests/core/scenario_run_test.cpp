@@ -1,35 +1,35 @@
 #include "scenario/scenario_run.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
-#include <fmt/format.h>
-#include <ctime>
 
 #include "app/workspace.h"
+#include "combs/comb_list.h"
 #include "model/encoding.h"
 #include "model/error.h"
 #include "model/files.h"
 #include "online/system_files.h"
-#include "combs/comb_list.h"
 #include "scenario/code_counts.h"
 #include "scenario/step_list.h"
-#include "stats/value_columns.h"
 #include "stakes/ratings.h"
 #include "stakes/stake_record.h"
 #include "stakes_test_support.h"
 #include "stat_test_support.h"
+#include "stats/value_columns.h"
 
 namespace tessara {
 namespace {
 
 // A host whose event processing can act like a user clicking during a run.
 class ClickingHost : public test::RecordingHost {
-public:
+  public:
     void ProcessEvents() override {
         if (OnEvents) OnEvents();
     }
@@ -37,7 +37,7 @@ public:
 };
 
 class ScenarioRunTest : public ::testing::Test {
-protected:
+  protected:
     ScenarioRunTest() : ws(host, dir.Path()) {
         ws.InitGameTables();
         ws.LoadStakesFile();
@@ -109,11 +109,11 @@ TEST_F(ScenarioRunTest, StopRulesOfSingleAndMultiSelect) {
         const char* filter;
         int64_t left;
     } cases[] = {
-        {"TSD1#NUMS:20#LNO:#SC:100", 84},        // stops before the next row once at most 100 are left
-        {"TSD1#NUMS:20#LNO:#SE:5", 210},         // below 7 the threshold is MaxStake: 10 numbers
-        {"TSD1#NUMS:20#LNO:#SE:8", 28},          // 8 numbers
-        {"TMD1#NUMS:20#LNO:#ST:3", 3262623},     // exactly three rows: C(39, 6)
-        {"TSD1#NUMS:20#LNO:#ST:2", 3838380},     // two filterings: C(40, 6)
+        {"TSD1#NUMS:20#LNO:#SC:100", 84},     // stops before the next row once at most 100 are left
+        {"TSD1#NUMS:20#LNO:#SE:5", 210},      // below 7 the threshold is MaxStake: 10 numbers
+        {"TSD1#NUMS:20#LNO:#SE:8", 28},       // 8 numbers
+        {"TMD1#NUMS:20#LNO:#ST:3", 3262623},  // exactly three rows: C(39, 6)
+        {"TSD1#NUMS:20#LNO:#ST:2", 3838380},  // two filterings: C(40, 6)
         {"TSD1#NUMS:20#CMV:100000#SF:0", 5245786},  // no row reaches the level
     };
     for (const auto& c : cases) {
@@ -142,10 +142,11 @@ TEST_F(ScenarioRunTest, StopModeStakesALastCombinationAndGoesOn) {
     ASSERT_TRUE(runner->Forecast({"FULL:0#STOP|TMD1#NUMS:20#LNO:#ST:1| | | | | | |", line}));
     EXPECT_EQ(Stakes().size(), 2u);
     ASSERT_EQ(host.Messages.size(), 1u);
-    EXPECT_EQ(host.Messages[0].Text.rfind("Выполнение сценария прервано, т.к. после применения всех фильтров "
-                                          "в списке комбинаций их осталось более одной: 4496388!\r\rФильтры: "
-                                          "01.001: @ FULL#STOP + TMD#NUMS:20#LNO:#ST:1",
-                                          0),
+    EXPECT_EQ(host.Messages[0].Text.rfind(
+                  "Выполнение сценария прервано, т.к. после применения всех фильтров "
+                  "в списке комбинаций их осталось более одной: 4496388!\r\rФильтры: "
+                  "01.001: @ FULL#STOP + TMD#NUMS:20#LNO:#ST:1",
+                  0),
               0u)
         << host.Messages[0].Text;
 }
@@ -157,9 +158,10 @@ TEST_F(ScenarioRunTest, NewOnlyAddsAStakeOnce) {
     ASSERT_TRUE(runner->Forecast(lines));
     EXPECT_EQ(runner->State().StakesMade, 0);
     ASSERT_EQ(Stakes().size(), 1u);
-    EXPECT_NE(LogText().find("{-} Ставка на тираж 501 не добавлена, так как уже имеется в списке ставок: "
-                             "[1;2;3;4;5;6]"),
-              std::string::npos);
+    EXPECT_NE(
+        LogText().find("{-} Ставка на тираж 501 не добавлена, так как уже имеется в списке ставок: "
+                       "[1;2;3;4;5;6]"),
+        std::string::npos);
 }
 
 TEST_F(ScenarioRunTest, ClearStakesEmptiesTheFileBeforeEachSet) {
@@ -200,7 +202,8 @@ TEST_F(ScenarioRunTest, StopDuringATestLeavesItsOffset) {
 
 TEST_F(ScenarioRunTest, SystemGameStakesTheSystemOverTheNumbersLeft) {
     std::filesystem::create_directories(dir.File(SystemsFolder));
-    test::WriteBytes(dir.File("Systems/6-07-2_0001.dat"), "1 2 3 4 5 6\r\n1 2 3 4 5 7\r\n2 3 4 5 6 7\r\n");
+    test::WriteBytes(dir.File("Systems/6-07-2_0001.dat"),
+                     "1 2 3 4 5 6\r\n1 2 3 4 5 7\r\n2 3 4 5 6 7\r\n");
     // The list holds three combinations over the numbers 7, 1..6.
     auto setList = [&] {
         ws.Combs().Clear();
@@ -211,9 +214,11 @@ TEST_F(ScenarioRunTest, SystemGameStakesTheSystemOverTheNumbersLeft) {
     setList();
     ASSERT_TRUE(runner->Forecast({"CURR:0#SYSA| | | | | | | |"}));
     std::vector<std::vector<int>> staked;
-    for (const auto& r : Stakes()) staked.push_back({r.Numbers.Numbers, r.Numbers.Numbers + r.Numbers.Count});
+    for (const auto& r : Stakes())
+        staked.push_back({r.Numbers.Numbers, r.Numbers.Numbers + r.Numbers.Count});
     // Positions map onto 1, 2, 3, 4, 5, 7, 6 (first occurrences), sorted.
-    EXPECT_EQ(staked, (std::vector<std::vector<int>>{{1, 2, 3, 4, 5, 7}, {1, 2, 3, 4, 5, 6}, {2, 3, 4, 5, 6, 7}}));
+    EXPECT_EQ(staked, (std::vector<std::vector<int>>{
+                          {1, 2, 3, 4, 5, 7}, {1, 2, 3, 4, 5, 6}, {2, 3, 4, 5, 6, 7}}));
     setList();
     ASSERT_TRUE(runner->Forecast({"CURR:0#SYSC| | | | | | | |"}));
     EXPECT_EQ(Stakes().size(), 5u);  // only the two system lines that are in the list
@@ -226,7 +231,8 @@ TEST_F(ScenarioRunTest, SystemGameStakesTheSystemOverTheNumbersLeft) {
 }
 
 TEST_F(ScenarioRunTest, ErrorsInALineStopTheRun) {
-    ASSERT_TRUE(runner->Forecast({"FULL:0#FIRST|TSD1#XXXX:20#LNO:#SF:0| | | | | | |", "FULL:0#FIRST| | | | | | | |"}));
+    ASSERT_TRUE(runner->Forecast(
+        {"FULL:0#FIRST|TSD1#XXXX:20#LNO:#SF:0| | | | | | |", "FULL:0#FIRST| | | | | | | |"}));
     EXPECT_TRUE(Stakes().empty());
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Text.rfind("Некорректное описание фильтра", 0), 0u);
@@ -234,7 +240,8 @@ TEST_F(ScenarioRunTest, ErrorsInALineStopTheRun) {
     ws.Stats().AllFavourites = false;
     ws.Stats().Items(ws.Stats().FindMethod("NUMS")).Favourite = false;
     ASSERT_TRUE(runner->Forecast({"FULL:0#FIRST|TSD1#NUMS:20#LNO:#SF:0| | | | | | |"}));
-    EXPECT_EQ(host.Messages.back().Text.rfind("Метод расчета статистики \"NUMS\" на найден!\r", 0), 0u)
+    EXPECT_EQ(host.Messages.back().Text.rfind("Метод расчета статистики \"NUMS\" на найден!\r", 0),
+              0u)
         << host.Messages.back().Text;
 }
 
@@ -327,11 +334,13 @@ TEST(ScenarioCounting, SameAsFilteringRowByRow) {
     auto run = RunCountingLine;
     // A level value for every mode, read from the column the mode tests.
     const char* levels[LevelModeCount] = {
-        "",    "2",   "10",  "5",   "50",   "1;2;3", "10",  "0",    "0",   "1",     "10",
-        "0;1", "0",   "1",   "2",   "2",    "5",     "0;1", "0",    "0",   "1",     "0",
-        "1",   "10",  "1;2", "1",   "10",   "1",     "1",   "20",   "5;6", "60;70;80;90"};
-    const char* stops[] = {"SF:0", "SC:3000", "SE:14", "SZ:0", "ST:3", "SV:1", "SP:2", "SE:5", "SC:1"};
-    const char* stats[] = {"SUMS", "SUM2", "SUMV", "SUMC", "SUMT", "EVEN", "SMAL", "POS2", "EVNV", "S2T3", "SUME"};
+        "",    "2",  "10",  "5", "50", "1;2;3", "10",  "0",  "0",   "1",          "10",
+        "0;1", "0",  "1",   "2", "2",  "5",     "0;1", "0",  "0",   "1",          "0",
+        "1",   "10", "1;2", "1", "10", "1",     "1",   "20", "5;6", "60;70;80;90"};
+    const char* stops[] = {"SF:0", "SC:3000", "SE:14", "SZ:0", "ST:3",
+                           "SV:1", "SP:2",    "SE:5",  "SC:1"};
+    const char* stats[] = {"SUMS", "SUM2", "SUMV", "SUMC", "SUMT", "EVEN",
+                           "SMAL", "POS2", "EVNV", "S2T3", "SUME"};
     const char* flags[] = {"TSD1", "TSF1", "BSD2", "BSF0", "TSD3"};
     int stepped = 0, checked = 0;
     for (int mode = 0; mode < LevelModeCount; ++mode)
@@ -341,9 +350,10 @@ TEST(ScenarioCounting, SameAsFilteringRowByRow) {
             // list (by codes or by value bits) and before another.
             const char* before[] = {"", "TMD1#SEQL:30#LNO:#ST:1|", "TMD1#NUMS:30#LNO:#ST:1|"};
             const char* after[] = {" ", "TMD1#SMAL:30#LNO:#ST:1", "TMD1#POS1:30#LNO:#ST:1"};
-            const std::string line = fmt::format("FULL:0#FIRST|{}{}#{}:30#{}:{}#{}|{}| | | |{}|", before[i % 3],
-                                                 flags[i % 5], stats[i % 11], LevelModeCode(mode), levels[mode],
-                                                 stops[i % 9], after[i % 3], i % 3 == 0 ? " | " : " ");
+            const std::string line =
+                fmt::format("FULL:0#FIRST|{}{}#{}:30#{}:{}#{}|{}| | | |{}|", before[i % 3],
+                            flags[i % 5], stats[i % 11], LevelModeCode(mode), levels[mode],
+                            stops[i % 9], after[i % 3], i % 3 == 0 ? " | " : " ");
             const TOutcome counted = run(line, true), plain = run(line, false);
             EXPECT_EQ(counted.Log, plain.Log) << line;
             EXPECT_TRUE(counted.Stakes == plain.Stakes) << line;
@@ -365,7 +375,8 @@ TEST(ScenarioCounting, SameAsFilteringRowByRow) {
 // and removing, top-down and bottom-up, over a start list without the
 // latest draws, after a multi-select filter and with two filter sets.
 TEST(ScenarioCounting, SeveralValuesSameAsRowByRow) {
-    const char* stops[] = {"SF:0", "SC:3000", "SE:14", "SZ:0", "ST:3", "SV:1", "SP:2", "SE:5", "SC:1"};
+    const char* stops[] = {"SF:0", "SC:3000", "SE:14", "SZ:0", "ST:3",
+                           "SV:1", "SP:2",    "SE:5",  "SC:1"};
     const char* stats[] = {"NUMS", "DIFA", "SDV2", "KNM2", "DIGS", "NUMS", "DIFA"};
     const char* flags[] = {"TSD1", "TSF1", "BSD2", "BSF0", "TSD3", "TSD0"};
     // The rarest values first top-down: most steps would empty the list.
@@ -374,13 +385,14 @@ TEST(ScenarioCounting, SeveralValuesSameAsRowByRow) {
     for (int i = 0; i < 36; ++i) {
         const std::string start = i % 3 == 0 ? "EXCL:3" : i % 3 == 1 ? "FULL:0" : "EXCL:0";
         // A multi-select filter first, by codes or by value bits, counted too.
-        const char* firsts[] = {"TMF1#EVEN:30#LNO:#ST:2|", "TMF1#NUMS:30#CLV:2#SF:0|", "TMD1#GRPV:30#LNO:#ST:2|",
-                                "TMD1#SEQL:30#LNO:#ST:1|", ""};
+        const char* firsts[] = {"TMF1#EVEN:30#LNO:#ST:2|", "TMF1#NUMS:30#CLV:2#SF:0|",
+                                "TMD1#GRPV:30#LNO:#ST:2|", "TMD1#SEQL:30#LNO:#ST:1|", ""};
         const std::string first = firsts[i % 5];
         const std::string line =
-            fmt::format("{}#FIRST|{}{}#{}:{}#{}#{}| | | | | |", start, first, flags[i % 6], stats[i % 7],
-                        i % 5 == 0 ? "20,30" : "30", levels[i % 6], stops[i % 9]);
-        const TCountingOutcome counted = RunCountingLine(line, true), plain = RunCountingLine(line, false);
+            fmt::format("{}#FIRST|{}{}#{}:{}#{}#{}| | | | | |", start, first, flags[i % 6],
+                        stats[i % 7], i % 5 == 0 ? "20,30" : "30", levels[i % 6], stops[i % 9]);
+        const TCountingOutcome counted = RunCountingLine(line, true),
+                               plain = RunCountingLine(line, false);
         EXPECT_EQ(counted.Log, plain.Log) << line;
         EXPECT_TRUE(counted.Stakes == plain.Stakes) << line;
         EXPECT_EQ(counted.History, plain.History) << line;
@@ -397,7 +409,7 @@ TEST(ScenarioCounting, SeveralValuesSameAsRowByRow) {
 // The parts of the counted loops on their own: a workspace with an archive,
 // and every 97th combination of the full list.
 class ScenarioCountingParts : public ::testing::Test {
-protected:
+  protected:
     ScenarioCountingParts() : ws(host, dir.Path()) {
         ws.InitGameTables();
         ws.Archive().Draws() = test::RandomDraws(60, 7);
@@ -423,11 +435,12 @@ TEST_F(ScenarioCountingParts, StepListSameAsFiltering) {
         int value;
         bool exclude;
     };
-    const Step steps[] = {{70, true}, {5, true}, {17, false}, {70, false}, {3, true}, {9, false},
-                          {11, true}, {30, false}, {41, true}, {2, false}};
+    const Step steps[] = {{70, true}, {5, true},  {17, false}, {70, false}, {3, true},
+                          {9, false}, {11, true}, {30, false}, {41, true},  {2, false}};
     TStepList steps_list;
     for (const char* code : {"NUMS", "DIFA", "SDV2"}) {
-        const std::unique_ptr<TCustomStat> stat = ws.Stats().CreateStat(ws.Stats().FindMethod(code));
+        const std::unique_ptr<TCustomStat> stat =
+            ws.Stats().CreateStat(ws.Stats().FindMethod(code));
         stat->LoadDraws(-1, 59, false);
         for (int round = 0; round < 3; ++round) {
             const bool within = round > 0;
@@ -435,12 +448,15 @@ TEST_F(ScenarioCountingParts, StepListSameAsFiltering) {
             TStepSource source;
             if (within) source = {round == 1 ? 7u : 8u, parent.Data(), parent.Count(), 6};
             steps_list.Start(list, *stat, source);
-            std::vector<TCombination> plain(list.Data(), list.Data() + list.Count()), next(plain.size());
+            std::vector<TCombination> plain(list.Data(), list.Data() + list.Count()),
+                next(plain.size());
             for (const Step& s : steps) {
                 const TStatDraw row = test::Selected(MakeKey(static_cast<uint16_t>(s.value)));
-                const int64_t kept = stat->FilterCombs(plain.data(), static_cast<int64_t>(plain.size()), next.data(),
-                                                       {row}, 59, false, s.exclude);
-                ASSERT_EQ(steps_list.Left(row, 59, false, s.exclude), kept) << code << " " << s.value;
+                const int64_t kept =
+                    stat->FilterCombs(plain.data(), static_cast<int64_t>(plain.size()), next.data(),
+                                      {row}, 59, false, s.exclude);
+                ASSERT_EQ(steps_list.Left(row, 59, false, s.exclude), kept)
+                    << code << " " << s.value;
                 if (kept == 0) continue;
                 steps_list.Take();
                 plain.assign(next.begin(), next.begin() + kept);
@@ -454,7 +470,9 @@ TEST_F(ScenarioCountingParts, StepListSameAsFiltering) {
             std::vector<TCombination> applied(list.Count() + 1);
             applied.resize(static_cast<size_t>(steps_list.Apply(applied.data())));
             ASSERT_EQ(applied.size(), plain.size()) << code;
-            EXPECT_EQ(std::memcmp(applied.data(), plain.data(), plain.size() * sizeof(TCombination)), 0) << code;
+            EXPECT_EQ(
+                std::memcmp(applied.data(), plain.data(), plain.size() * sizeof(TCombination)), 0)
+                << code;
             // What is left as bits over the parent kept under its key: those
             // combinations and no others.
             TStepSource made;
@@ -465,7 +483,9 @@ TEST_F(ScenarioCountingParts, StepListSameAsFiltering) {
             for (int64_t i = 0; i < parent.Count(); ++i)
                 if (bits[static_cast<size_t>(i / 64)] >> (i % 64) & 1) atBits.push_back(parent[i]);
             ASSERT_EQ(atBits.size(), plain.size()) << code;
-            EXPECT_EQ(std::memcmp(atBits.data(), plain.data(), plain.size() * sizeof(TCombination)), 0) << code;
+            EXPECT_EQ(std::memcmp(atBits.data(), plain.data(), plain.size() * sizeof(TCombination)),
+                      0)
+                << code;
         }
     }
 }
@@ -487,20 +507,22 @@ TEST_F(ScenarioCountingParts, CodeCountsFromParentSameAsFiltering) {
     for (int round = 0; round < 4; ++round) {
         const bool within = round % 2 == 1;
         const TCombList& list = within ? sub : parent;
-        const TStepSource source =
-            within ? TStepSource{3, parent.Data(), parent.Count(), 2} : TStepSource{round == 0 ? 2u : 0u};
+        const TStepSource source = within ? TStepSource{3, parent.Data(), parent.Count(), 2}
+                                          : TStepSource{round == 0 ? 2u : 0u};
         counts.Count(list, *stat, 0, columns, true, source);
         TCodeCounts::TAlive alive = counts.AllAlive();
         std::vector<uint8_t> wanted(static_cast<size_t>(stat->CodeCount()));
-        std::vector<TCombination> plain(list.Data(), list.Data() + list.Count()), next(plain.size());
+        std::vector<TCombination> plain(list.Data(), list.Data() + list.Count()),
+            next(plain.size());
         for (size_t s = 0; s < std::size(sums); ++s) {
             const bool exclude = s < 3;
             const TStatDraw row = test::Selected(MakeKey(static_cast<uint16_t>(sums[s])));
             stat->WantedCodes({row}, 59, false, wanted.data());
             TCodeCounts::TAlive step = alive;
-            for (size_t v = 0; v < step.size(); ++v) step[v] = alive[v] && (wanted[v] != 0) != exclude;
-            const int64_t kept = stat->FilterCombs(plain.data(), static_cast<int64_t>(plain.size()), next.data(),
-                                                   {row}, 59, false, exclude);
+            for (size_t v = 0; v < step.size(); ++v)
+                step[v] = alive[v] && (wanted[v] != 0) != exclude;
+            const int64_t kept = stat->FilterCombs(plain.data(), static_cast<int64_t>(plain.size()),
+                                                   next.data(), {row}, 59, false, exclude);
             ASSERT_EQ(counts.Total(step), kept) << round << " " << sums[s];
             if (kept == 0) continue;
             alive = step;
@@ -514,7 +536,8 @@ TEST_F(ScenarioCountingParts, CodeCountsFromParentSameAsFiltering) {
         std::vector<TCombination> applied(static_cast<size_t>(parent.Count()));
         applied.resize(static_cast<size_t>(counts.Apply(applied.data(), alive)));
         ASSERT_EQ(applied.size(), plain.size()) << round;
-        EXPECT_EQ(std::memcmp(applied.data(), plain.data(), plain.size() * sizeof(TCombination)), 0) << round;
+        EXPECT_EQ(std::memcmp(applied.data(), plain.data(), plain.size() * sizeof(TCombination)), 0)
+            << round;
         // What is left, as bits over the parent, and a step list started on
         // those bits.
         TStepSource made;
@@ -525,8 +548,10 @@ TEST_F(ScenarioCountingParts, CodeCountsFromParentSameAsFiltering) {
         for (int64_t i = 0; i < parent.Count(); ++i)
             if (bits[static_cast<size_t>(i / 64)] >> (i % 64) & 1) atBits.push_back(parent[i]);
         ASSERT_EQ(atBits.size(), plain.size()) << round;
-        EXPECT_EQ(std::memcmp(atBits.data(), plain.data(), plain.size() * sizeof(TCombination)), 0) << round;
-        const std::unique_ptr<TCustomStat> nums = ws.Stats().CreateStat(ws.Stats().FindMethod("NUMS"));
+        EXPECT_EQ(std::memcmp(atBits.data(), plain.data(), plain.size() * sizeof(TCombination)), 0)
+            << round;
+        const std::unique_ptr<TCustomStat> nums =
+            ws.Stats().CreateStat(ws.Stats().FindMethod("NUMS"));
         TCombList left;
         for (const TCombination& c : plain) left.Append(c);
         made.Alive = &bits;
@@ -534,36 +559,42 @@ TEST_F(ScenarioCountingParts, CodeCountsFromParentSameAsFiltering) {
         steps.Start(left, *nums, made);
         const TStatDraw seven = test::Selected(MakeKey(7));
         std::vector<TCombination> out(plain.size());
-        out.resize(static_cast<size_t>(
-            nums->FilterCombs(plain.data(), static_cast<int64_t>(plain.size()), out.data(), {seven}, 59, false, false)));
+        out.resize(
+            static_cast<size_t>(nums->FilterCombs(plain.data(), static_cast<int64_t>(plain.size()),
+                                                  out.data(), {seven}, 59, false, false)));
         ASSERT_EQ(steps.Left(seven, 59, false, false), static_cast<int64_t>(out.size())) << round;
         steps.Take();
         std::vector<TCombination> got(plain.size() + 1);
         got.resize(static_cast<size_t>(steps.Apply(got.data())));
         ASSERT_EQ(got.size(), out.size()) << round;
-        EXPECT_EQ(std::memcmp(got.data(), out.data(), out.size() * sizeof(TCombination)), 0) << round;
+        EXPECT_EQ(std::memcmp(got.data(), out.data(), out.size() * sizeof(TCombination)), 0)
+            << round;
     }
 }
 
 TEST(ScenarioLevels, ColumnsAndTests) {
-    // value, count, count %, deviation, deviation %, depth, depth %, weight, period min, period, period max
+    // value, count, count %, deviation, deviation %, depth, depth %, weight, period min, period,
+    // period max
     const TStatValues row = {"7", "12", "4,5", "-3", "-20,25", "2", "10", "1,5", "3", "8,25", "-"};
     const struct {
         int mode;
         const char* value;
         bool expected;
     } cases[] = {
-        {0, "", true},     {1, "2", true},       {1, "3", false},   {2, "10", true},    {3, "2", true},
-        {4, "9", false},   {5, "1,2;5", true},   {6, "10", true},   {7, "-3", true},    {8, "-20", false},
-        {13, "12", true},  {14, "5", false},     {15, "11", false}, {17, "12", true},   {18, "4.5", true},
-        {19, "1", true},   {20, "1", false},     {21, "1.5", true}, {22, "3", true},    {25, "8", true},
-        {26, "9", true},   {28, "0", true},      {29, "5", false},  {31, "6;7", true},  {31, "8", false},
+        {0, "", true},     {1, "2", true},    {1, "3", false},    {2, "10", true},
+        {3, "2", true},    {4, "9", false},   {5, "1,2;5", true}, {6, "10", true},
+        {7, "-3", true},   {8, "-20", false}, {13, "12", true},   {14, "5", false},
+        {15, "11", false}, {17, "12", true},  {18, "4.5", true},  {19, "1", true},
+        {20, "1", false},  {21, "1.5", true}, {22, "3", true},    {25, "8", true},
+        {26, "9", true},   {28, "0", true},   {29, "5", false},   {31, "6;7", true},
+        {31, "8", false},
     };
     for (const auto& c : cases) {
         TFilterPart part;
         part.LevelMode = static_cast<uint8_t>(c.mode);
         part.LevelValue = c.value;
-        EXPECT_EQ(TScenarioRunner::LevelMatches(part, row, 7), c.expected) << c.mode << " " << c.value;
+        EXPECT_EQ(TScenarioRunner::LevelMatches(part, row, 7), c.expected)
+            << c.mode << " " << c.value;
     }
     // A "-" reads as 65535 in the upper-bound tests.
     TFilterPart upper;

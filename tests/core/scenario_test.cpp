@@ -10,7 +10,7 @@ namespace tessara {
 namespace {
 
 class ScenarioTest : public ::testing::Test {
-protected:
+  protected:
     ScenarioTest() : stats(archive, config, shredding) { stats.Register(); }
     TFilterItem Item(const char* text) { return ParseFilterItem(text, stats); }
     TDrawsArray archive;
@@ -20,7 +20,8 @@ protected:
 };
 
 TEST_F(ScenarioTest, LineFieldsKeepTheirPlaces) {
-    const std::string line = BuildScriptLine("EXCL:10#EXT#NEX", {"", " ", "TSD1#SUMS:10#LMV:3#SF:1"}, "  ");
+    const std::string line =
+        BuildScriptLine("EXCL:10#EXT#NEX", {"", " ", "TSD1#SUMS:10#LMV:3#SF:1"}, "  ");
     EXPECT_EQ(line, "EXCL:10#EXT#NEX| | |TSD1#SUMS:10#LMV:3#SF:1| | | | |");
     EXPECT_EQ(ScriptLineFilter(line, 1), "");
     EXPECT_EQ(ScriptLineFilter(line, 3), "TSD1#SUMS:10#LMV:3#SF:1");
@@ -43,7 +44,8 @@ TEST_F(ScenarioTest, OptionsReadAndWrite) {
     EXPECT_EQ(o, (TScriptOptions{10, scExcl, rmRand, true, true}));
     EXPECT_EQ(FormatScriptOptions(o), "EXCL:10#RAND#CLR#NEX");
     EXPECT_EQ(FormatScriptOptionsShort(o), "EXCL:10#RAND#NEX");
-    EXPECT_EQ(DescribeScriptOptions(o), "Исключить 10 тиражей; Случайно; Удалить ставки; Только новые ставки");
+    EXPECT_EQ(DescribeScriptOptions(o),
+              "Исключить 10 тиражей; Случайно; Удалить ставки; Только новые ставки");
     o = ParseScriptOptions("CURR:x#NONE");
     EXPECT_EQ(FormatScriptOptions(o), "CURR:0#NONE");
     EXPECT_EQ(FormatScriptOptionsShort(o), "CURR#NONE");
@@ -95,8 +97,8 @@ TEST_F(ScenarioTest, StakeNoteAndConcreteFilters) {
     const auto sets = BuildFilterSets({Item("TSD1#SUMS:10#LMV:3#SF:1")});
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(FormatFilterRec(sets[0]), "TSD#SUMS:10#LMV:3#SF:1");
-    const std::string description =
-        FormatScriptOptionsShort(ParseScriptOptions("EXCL:10#EXT")) + " + " + FormatFilterRec(sets[0]);
+    const std::string description = FormatScriptOptionsShort(ParseScriptOptions("EXCL:10#EXT")) +
+                                    " + " + FormatFilterRec(sets[0]);
     EXPECT_EQ(FormatStakeNote(3, 12, "my comment", description),
               "03.012: my comment @ EXCL:10#EXT + TSD#SUMS:10#LMV:3#SF:1");
     EXPECT_EQ(FormatStakeNote(1, 0, "", "FULL#EXT"), "01.000: @ FULL#EXT");
@@ -124,16 +126,17 @@ TEST_F(ScenarioTest, FilterSetsInLexicographicOrder) {
 
     // A sort order names a column of the value table; a draws length is at
     // least one draw. Lines from a catalogue may carry anything.
-    for (const char* bad : {"TSD1#NUMS:5#LMV:#SF:0", "TSD1#NUMS:1-10#LNO:#SF:0", "TSD1#ZZZ:5#LNO:#SF:0",
-                            "TSD20#NUMS:10#LNO:#SF:0", "TSD99999#NUMS:10#LNO:#SF:0",
-                            "TSD-2147483648#NUMS:10#LNO:#SF:0", "TSD-1#NUMS:10#LNO:#SF:0",
-                            "TSD1#NUMS:10,0#LNO:#SF:0", "TSD1#NUMS:-5#LNO:#SF:0",
-                            "TSD1#NUMS:1-2147483647;1#LNO:#SF:0"}) {
+    for (const char* bad :
+         {"TSD1#NUMS:5#LMV:#SF:0", "TSD1#NUMS:1-10#LNO:#SF:0", "TSD1#ZZZ:5#LNO:#SF:0",
+          "TSD20#NUMS:10#LNO:#SF:0", "TSD99999#NUMS:10#LNO:#SF:0",
+          "TSD-2147483648#NUMS:10#LNO:#SF:0", "TSD-1#NUMS:10#LNO:#SF:0", "TSD1#NUMS:10,0#LNO:#SF:0",
+          "TSD1#NUMS:-5#LNO:#SF:0", "TSD1#NUMS:1-2147483647;1#LNO:#SF:0"}) {
         try {
             TFilterSetGenerator g({Item(bad)});
             ADD_FAILURE() << bad;
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Некорректное описание фильтра: " + FormatFilterItem(Item(bad)) + "!");
+            EXPECT_EQ(std::string(e.what()),
+                      "Некорректное описание фильтра: " + FormatFilterItem(Item(bad)) + "!");
         }
     }
 }
@@ -162,7 +165,8 @@ TEST_F(ScenarioTest, TooManySetsAreRefusedBeforeTheRun) {
             TFilterSetGenerator g(items);
             ADD_FAILURE() << level;
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Вы задали слишком много вариантов фильтров", 0), 0u);
+            EXPECT_EQ(std::string(e.what()).rfind("Вы задали слишком много вариантов фильтров", 0),
+                      0u);
         }
     }
 }
@@ -208,8 +212,9 @@ TEST_F(ScenarioTest, FilterEditorChecks) {
     };
     for (const auto& c : cases) {
         std::string message;
-        EXPECT_EQ(CheckFilterEditor(c.draws, c.level, c.levelValue, c.numeric, c.multi, c.stop, message),
-                  c.expected)
+        EXPECT_EQ(
+            CheckFilterEditor(c.draws, c.level, c.levelValue, c.numeric, c.multi, c.stop, message),
+            c.expected)
             << c.draws << " " << c.level;
         if (c.expected == TFilterCheck::DrawsLen) {
             EXPECT_EQ(message, "Введен некорректный диапазон значений!");
@@ -218,8 +223,10 @@ TEST_F(ScenarioTest, FilterEditorChecks) {
 }
 
 TEST_F(ScenarioTest, RatingNamesBecomeLines) {
-    EXPECT_EQ(RatingNameToScriptLine("03.012: мой @ EXCL:10#EXT + TSD#SUMS:10#LMV:3#SF:1 + TSD#NUMS:5#LNO:#SF:0", stats),
-              "EXCL:10#EXT|TSD#SUMS:10#LMV:3#SF:1|TSD#NUMS:5#LNO:#SF:0| | | | | |03.012: мой");
+    EXPECT_EQ(
+        RatingNameToScriptLine(
+            "03.012: мой @ EXCL:10#EXT + TSD#SUMS:10#LMV:3#SF:1 + TSD#NUMS:5#LNO:#SF:0", stats),
+        "EXCL:10#EXT|TSD#SUMS:10#LMV:3#SF:1|TSD#NUMS:5#LNO:#SF:0| | | | | |03.012: мой");
     EXPECT_EQ(RatingNameToScriptLine("просто имя", stats), "");
     EXPECT_EQ(RatingNameToScriptLine("FULL#EXT", stats), "");  // no filter
 }

@@ -1,17 +1,19 @@
+#include "online/server_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "model/error.h"
 #include "online/base64.h"
-#include "online/server_rows.h"
 
 namespace tessara {
 namespace {
 
 TEST(Base64Strict, RoundTripsEveryTailLengthAndRejectsDamage) {
-    for (const std::string& s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar",
-                                std::string("\0\xff\x80 сценарий", 20)})
+    for (const std::string& s :
+         std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar",
+                                  std::string("\0\xff\x80 сценарий", 20)})
         EXPECT_EQ(Base64DecodeStrict(Base64Encode(s)), s);
     EXPECT_EQ(Base64Encode("foobar"), "Zm9vYmFy");
     EXPECT_EQ(Base64DecodeStrict("Zm9v\r\nYg=="), "foob");  // line breaks inside are skipped

@@ -1,9 +1,10 @@
+#include "stakes/stake_graphs.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "model/error.h"
-#include "stakes/stake_graphs.h"
 #include "stakes_test_support.h"
 
 namespace tessara::test {

@@ -1,11 +1,12 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "model/encoding.h"
 #include "model/error.h"
@@ -23,7 +24,9 @@ using test::CheckedStake;
 using test::Numbers;
 using test::Stake;
 
-std::string Bytes(const TStakeRecord& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
+std::string Bytes(const TStakeRecord& r) {
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
 
 class StakesTest : public ::testing::Test, public test::StakesWorkspace {};
 
@@ -38,9 +41,9 @@ TEST(StakeCost, TicketsAndTheFirstPrizeRow) {
         int count, matches;
         double amount;
     } cases[] = {
-        {c, 6, 3, 20},   {c, 6, 2, -5},  {c, 7, 4, 215},  // one prize, 7 tickets
-        {c, 10, -1, -1050},                              // C(10,6) = 210 tickets
-        {c, 5, -1, -5},  {none, 7, 3, -35},
+        {c, 6, 3, 20},      {c, 6, 2, -5},     {c, 7, 4, 215},  // one prize, 7 tickets
+        {c, 10, -1, -1050},                                     // C(10,6) = 210 tickets
+        {c, 5, -1, -5},     {none, 7, 3, -35},
     };
     for (const auto& t : cases)
         EXPECT_EQ(StakeCost(t.config, t.count, t.matches), MoneyFromAmount(t.amount))
@@ -63,8 +66,9 @@ TEST_F(StakesTest, OutdatedFilesAreEmptiedButKeptAside) {
         ASSERT_TRUE(w.LoadStakesFile()) << c.fixture;
         ASSERT_EQ(h.Messages.size(), 1u);
         EXPECT_EQ(h.Messages[0].Kind, MessageKind::Warning);
-        EXPECT_EQ(h.Messages[0].Text,
-                  "Обнаружен файл ставок устаревшей версии - имеющиеся в файле ставки будут удалены!");
+        EXPECT_EQ(
+            h.Messages[0].Text,
+            "Обнаружен файл ставок устаревшей версии - имеющиеся в файле ставки будут удалены!");
         EXPECT_FALSE(w.HasStakes());
         EXPECT_EQ(std::filesystem::file_size(stakes), 0u);
         EXPECT_EQ(w.StakesGrid().StatusText, "Ставок: 0");
@@ -82,7 +86,8 @@ TEST_F(StakesTest, OutdatedFilesAreEmptiedButKeptAside) {
     }
     // Sound records with a stray byte after them are no older version: the
     // records stay, the byte goes.
-    const std::string stray = ReadFileBytes(std::string(TESSARA_FIXTURES) + "/stakes/stray_byte.lsk");
+    const std::string stray =
+        ReadFileBytes(std::string(TESSARA_FIXTURES) + "/stakes/stray_byte.lsk");
     test::WriteBytes(stakes, stray);
     test::RecordingHost h;
     Workspace w(h, dir.Path());
@@ -101,7 +106,10 @@ TEST_F(StakesTest, StakesForSeveralDrawsGetSeparators) {
         std::vector<int> draws;  // of the records appended
     } cases[] = {
         {"after a stake", {Stake(7, {1, 2, 3, 4, 5, 6})}, 3, {-1, 10, -1, 11, -1, 12}},
-        {"after a separator", {Stake(7, {1, 2, 3, 4, 5, 6}), MakeSeparatorStake()}, 3, {10, -1, 11, -1, 12}},
+        {"after a separator",
+         {Stake(7, {1, 2, 3, 4, 5, 6}), MakeSeparatorStake()},
+         3,
+         {10, -1, 11, -1, 12}},
         {"into an empty file", {}, 3, {10, -1, 11, -1, 12}},
         {"for one draw", {Stake(7, {1, 2, 3, 4, 5, 6})}, 1, {10}},
     };
@@ -110,7 +118,8 @@ TEST_F(StakesTest, StakesForSeveralDrawsGetSeparators) {
         for (const auto& r : c.before) Append(r);
         const TStakeRecord stake = Stake(10, {3, 7, 15, 22, 30, 41}, "три тиража");
         ASSERT_TRUE(ws->AppendStake(stake, c.drawCount)) << c.name;
-        ASSERT_EQ(ws->StakesCount(), static_cast<int64_t>(c.before.size() + c.draws.size())) << c.name;
+        ASSERT_EQ(ws->StakesCount(), static_cast<int64_t>(c.before.size() + c.draws.size()))
+            << c.name;
         for (size_t i = 0; i < c.draws.size(); ++i) {
             const TStakeRecord r = At(static_cast<int64_t>(c.before.size() + i));
             if (c.draws[i] < 0) {
@@ -137,13 +146,15 @@ TEST_F(StakesTest, CheckedStakeIsNotAppendedAndReadsPastTheEndFail) {
     EXPECT_EQ(FileBytes(), before);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Text,
-              "Ошибка добавления записи в файл ставок!\r\rДобавление в конец файла уже проверенной ставки!");
+              "Ошибка добавления записи в файл ставок!\r\rДобавление в конец файла уже проверенной "
+              "ставки!");
 
     TStakeRecord r = Stake(9, {9, 9, 9, 9, 9, 9});
     EXPECT_FALSE(ws->ReadStake(TStakeOrigin::Begin, 2, r));
     EXPECT_EQ(Bytes(r), std::string(sizeof r, '\0'));
-    EXPECT_EQ(host.Messages.back().Text,
-              "Ошибка чтения записи из файла ставок!\r\rЗапись со индексом 2 в файле данных не найдена!");
+    EXPECT_EQ(
+        host.Messages.back().Text,
+        "Ошибка чтения записи из файла ставок!\r\rЗапись со индексом 2 в файле данных не найдена!");
     EXPECT_FALSE(ws->WriteStake(TStakeOrigin::Begin, 3, r));  // beyond the end, not at it
 
     // The kept copy of the last read never hides a write.
@@ -166,16 +177,16 @@ TEST_F(StakesTest, FindStakeComparesSets) {
 
 TEST_F(StakesTest, DeletionByCondition) {
     // A separator, an unchecked stake and stakes with 0, 1 and 3 matches.
-    const std::vector<TStakeRecord> records = {MakeSeparatorStake(), Stake(9, {1, 2, 3, 4, 5, 6}),
-                                               CheckedStake(1, "a", 0, 0), CheckedStake(1, "b", 1, 0),
-                                               CheckedStake(1, "c", 3, 0)};
+    const std::vector<TStakeRecord> records = {
+        MakeSeparatorStake(), Stake(9, {1, 2, 3, 4, 5, 6}), CheckedStake(1, "a", 0, 0),
+        CheckedStake(1, "b", 1, 0), CheckedStake(1, "c", 3, 0)};
     const struct {
         int mode, value;
         std::vector<int> kept;  // indices of the records above
     } cases[] = {
-        {3, 1, {0, 3, 4}},           // "Менее [ < ]" 1: unchecked and 0 matches go
-        {0, 1, {0, 1, 2, 4}},        {1, 0, {0, 1, 2}}, {2, 1, {0, 1, 2}},
-        {4, 0, {0, 3, 4}},           {7, 0, {0}},  // an unknown mode keeps separators only
+        {3, 1, {0, 3, 4}},  // "Менее [ < ]" 1: unchecked and 0 matches go
+        {0, 1, {0, 1, 2, 4}}, {1, 0, {0, 1, 2}}, {2, 1, {0, 1, 2}},
+        {4, 0, {0, 3, 4}},    {7, 0, {0}},  // an unknown mode keeps separators only
     };
     for (const auto& c : cases) {
         ws->StakesFile().Truncate();
@@ -206,13 +217,15 @@ TEST_F(StakesTest, DeletionOfRowsKeepsTheFolderLocked) {
 
     // The command asks first; No keeps everything.
     EXPECT_FALSE(ws->DeleteStakes(0, 1));
-    EXPECT_EQ(host.Questions.back(), "Удалить все выделенные записи (всего будет удалено 2 записи(ей))?");
+    EXPECT_EQ(host.Questions.back(),
+              "Удалить все выделенные записи (всего будет удалено 2 записи(ей))?");
     EXPECT_EQ(ws->StakesCount(), 4);
     host.Answers = {true};
     EXPECT_TRUE(ws->DeleteStakes(0, 3));
     EXPECT_FALSE(ws->HasStakes());
     EXPECT_FALSE(ws->DeleteSelectedStakes(0, 0));
-    EXPECT_EQ(host.Messages.back().Text, "Ошибка удаления записи из файла ставок!\r\rФайл ставок не открыт!");
+    EXPECT_EQ(host.Messages.back().Text,
+              "Ошибка удаления записи из файла ставок!\r\rФайл ставок не открыт!");
 }
 
 // A process that dies while it writes the temporary file of a deletion
@@ -271,7 +284,7 @@ TEST(StakesCrash, KilledDuringADeletionLosesNothing) {
 // A check killed anywhere leaves the stakes file and the ratings consistent
 // after the next start: every checked stake is counted exactly once.
 class StakesCheckCrash : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kStakes = 300;
 
     void SetUp() override {
@@ -279,7 +292,8 @@ protected:
         Workspace ws(host, dir.Path());
         ASSERT_TRUE(ws.LoadStakesFile());
         for (int i = 0; i < kStakes; ++i)
-            ws.StakesFile().Append(Stake(1 + i % 50, {1 + i % 7, 9, 17, 25, 33, 41}, kComments[i % 3]));
+            ws.StakesFile().Append(
+                Stake(1 + i % 50, {1 + i % 7, 9, 17, 25, 33, 41}, kComments[i % 3]));
         ws.CloseStakesFile();
     }
 
@@ -332,7 +346,8 @@ protected:
             return true;
         });
         std::map<std::string, uint32_t> rated;
-        for (const TRatingRecord& r : ws.Ratings().Rows()) rated[Cp1251ToUtf8(RatingName(r))] += r.Stakes;
+        for (const TRatingRecord& r : ws.Ratings().Rows())
+            rated[Cp1251ToUtf8(RatingName(r))] += r.Stakes;
         EXPECT_EQ(rated, stakes);
         *checked = 0;
         for (const auto& [name, n] : stakes) *checked += static_cast<int>(n);
@@ -397,7 +412,8 @@ TEST_F(StakesTest, FailedRewriteLeavesTheFileAsItWas) {
         if (written == 299) throw Error("Нет места на диске");
     });
     EXPECT_FALSE(ws->DeleteSelectedStakes(0, 0));
-    EXPECT_EQ(host.Messages.back().Text, "Ошибка удаления записи из файла ставок!\r\rНет места на диске");
+    EXPECT_EQ(host.Messages.back().Text,
+              "Ошибка удаления записи из файла ставок!\r\rНет места на диске");
     EXPECT_EQ(ReadFileBytes(dir.File(StakesFileName)), before);
     EXPECT_FALSE(std::filesystem::exists(dir.File("Tessara_6x42.~tmp")));
     ws->StakesFile().SetRewriteHook(nullptr);
@@ -411,7 +427,7 @@ TEST_F(StakesTest, CheckingFillsResultMatchesProfitAndRating) {
     Append(Stake(1, {3, 7, 15, 22, 30, 41}, "Тест"));
     Append(MakeSeparatorStake());
     Append(Stake(2, {3, 7, 15, 22, 30, 41}, "Тест"));  // its draw is not in
-    Append(Stake(1, {3, 7, 15, 22, 30}, "пять"));       // never checked
+    Append(Stake(1, {3, 7, 15, 22, 30}, "пять"));      // never checked
     int checked = 0;
     ASSERT_TRUE(ws->CheckStakesAndUpdate(&checked));
     EXPECT_EQ(checked, 1);
@@ -422,8 +438,8 @@ TEST_F(StakesTest, CheckingFillsResultMatchesProfitAndRating) {
     const struct {
         int column;
         const char* text;
-    } cells[] = {{0, "1"},     {1, "Вручную"},          {2, "3;7;15;22;30;41"},
-                 {4, "7;19;3;40;22;11"}, {5, "3"}, {6, "3 7 22"}, {7, "20.00"}, {8, "Тест"}};
+    } cells[] = {{0, "1"}, {1, "Вручную"}, {2, "3;7;15;22;30;41"}, {4, "7;19;3;40;22;11"},
+                 {5, "3"}, {6, "3 7 22"},  {7, "20.00"},           {8, "Тест"}};
     for (const auto& c : cells) EXPECT_EQ(StakesGridCellText(r, c.column), c.text) << c.column;
     EXPECT_EQ(StakeOutcome(r), TStakeOutcome::Profit);
     const auto numbers = StakesGridNumbers(r, 4);
@@ -436,7 +452,7 @@ TEST_F(StakesTest, CheckingFillsResultMatchesProfitAndRating) {
     EXPECT_EQ(At(2).Matches.Count, -1);
     EXPECT_EQ(StakesGridCellText(At(2), 4), "");
     EXPECT_EQ(StakesGridCellText(At(3), 7), "0.00");  // cost not filled in by hand here
-    EXPECT_EQ(StakesGridCellText(At(1), 0), "");        // separator
+    EXPECT_EQ(StakesGridCellText(At(1), 0), "");      // separator
     ASSERT_EQ(ws->Ratings().Count(), 1u);
     EXPECT_EQ(ws->Ratings()[0].Hits[3], 1u);
     EXPECT_TRUE(FileExists(dir.File(RatingsFileName)));
@@ -469,7 +485,8 @@ TEST_F(StakesTest, PrefillAndStakeDialogRules) {
         const char* fault = "";
     } cases[] = {
         {"1;2;3;4;5", "c", TStakeDialogCheck::Numbers, "нужно от 6 до 10 чисел, введено 5"},
-        {"1;2;3;4;5;6;7;8;9;10;11", "c", TStakeDialogCheck::Numbers, "нужно от 6 до 10 чисел, введено 11"},
+        {"1;2;3;4;5;6;7;8;9;10;11", "c", TStakeDialogCheck::Numbers,
+         "нужно от 6 до 10 чисел, введено 11"},
         {"1;2;3;4;5;43", "c", TStakeDialogCheck::Numbers, "число 43 вне диапазона 1..42"},
         {"1;2;3;4;5;5", "c", TStakeDialogCheck::Numbers, "число 5 повторяется"},
         {"1;2;3;4;5;x", "c", TStakeDialogCheck::Numbers, "\"x\" не число"},
@@ -519,8 +536,9 @@ TEST_F(StakesTest, GridRowsFollowTheFile) {
 
 TEST_F(StakesTest, LastCheckedDraws) {
     // Checked draws 1, 1, 2, then a separator, 3 and an unchecked 4.
-    for (auto r : {CheckedStake(1, "a", 1, 0), CheckedStake(1, "a", 2, 0), CheckedStake(2, "a", 0, 0),
-                   MakeSeparatorStake(), CheckedStake(3, "a", 0, 0), Stake(4, {1, 2, 3, 4, 5, 6})})
+    for (auto r :
+         {CheckedStake(1, "a", 1, 0), CheckedStake(1, "a", 2, 0), CheckedStake(2, "a", 0, 0),
+          MakeSeparatorStake(), CheckedStake(3, "a", 0, 0), Stake(4, {1, 2, 3, 4, 5, 6})})
         Append(r);
     const struct {
         int n, found;
@@ -582,8 +600,9 @@ TEST_F(StakesTest, LogsOnlyWhenEnabledAndTheirDeletion) {
     Append(Stake(1, {1, 2, 7, 8, 9, 10}));
     Append(Stake(1, {11, 12, 13, 14, 15, 16}));
     ASSERT_TRUE(ws->CheckStakes());
-    EXPECT_EQ(FindStakeLogs(dir.Path()),
-              (std::vector<std::string>{dir.File("Tessara_6x42-0.log"), dir.File("Tessara_6x42-2.log")}));
+    EXPECT_EQ(
+        FindStakeLogs(dir.Path()),
+        (std::vector<std::string>{dir.File("Tessara_6x42-0.log"), dir.File("Tessara_6x42-2.log")}));
     EXPECT_TRUE(ws->DeleteStakeLogs());
     EXPECT_EQ(host.Messages.back().Kind, MessageKind::Information);
     EXPECT_TRUE(FindStakeLogs(dir.Path()).empty());

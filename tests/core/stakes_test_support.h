@@ -38,7 +38,7 @@ inline TStakeRecord CheckedStake(int draw, const std::string& comment, int match
 
 // A workspace on a temporary folder with the stakes file loaded.
 class StakesWorkspace {
-public:
+  public:
     StakesWorkspace() : ws(std::make_unique<Workspace>(host, dir.Path())) {
         ws->InitGameTables();
         ws->LoadStakesFile();
@@ -48,7 +48,8 @@ public:
         TConfigData c = ws->Config();
         c.Cost = MoneyFromAmount(cost);
         c.Profits.clear();
-        for (auto [m, p] : prizes) c.Profits.push_back({static_cast<uint8_t>(m), MoneyFromAmount(p)});
+        for (auto [m, p] : prizes)
+            c.Profits.push_back({static_cast<uint8_t>(m), MoneyFromAmount(p)});
         ws->ApplyConfig(c);
     }
     void Append(const TStakeRecord& r) { ws->StakesFile().Append(r); }

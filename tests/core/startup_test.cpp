@@ -1,13 +1,15 @@
-#include <csignal>
-#include <filesystem>
+#include "app/startup.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/startup.h"
+#include <csignal>
+#include <filesystem>
+
 #include "base/platform.h"
-#include "stats/prefetch.h"
 #include "model/files.h"
+#include "stats/prefetch.h"
 #include "test_support.h"
 
 namespace tessara {
@@ -18,11 +20,12 @@ TEST(Switches, PrefixesAndCase) {
         std::vector<std::string> params;
         bool set;
     } cases[] = {
-        {{"restart"}, true},   {{"-RESTART"}, true}, {{"--Restart"}, true}, {{"/restart"}, true},
-        {{"\\restart"}, true}, {{"---restart"}, false}, {{"restarts"}, false}, {{}, false},
-        {{"x", "/ReStArT"}, true},
+        {{"restart"}, true},   {{"-RESTART"}, true},  {{"--Restart"}, true},
+        {{"/restart"}, true},  {{"\\restart"}, true}, {{"---restart"}, false},
+        {{"restarts"}, false}, {{}, false},           {{"x", "/ReStArT"}, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsParamSet(c.params, "restart"), c.set) << ::testing::PrintToString(c.params);
+    for (const auto& c : cases)
+        EXPECT_EQ(IsParamSet(c.params, "restart"), c.set) << ::testing::PrintToString(c.params);
     const TStartupSwitches s =
         ParseStartupSwitches({"-loadonly", "--fullrefresh", "--data-dir", "/tmp/x"});
     EXPECT_TRUE(s.LoadOnly && s.FullRefresh && s.Batch());
@@ -132,8 +135,8 @@ TEST(RestartWait, WaitsForTheOldCopyToEnd) {
     ASSERT_EQ(FindOtherProcesses(name).size(), 1u);
     int pumps = 0;
     // Letter case does not matter; the ended child (not reaped yet) no longer counts.
-    EXPECT_TRUE(WaitForOtherInstances("TSR-" + std::to_string(::getpid()), 300, 20,
-                                      [&] { ++pumps; }));
+    EXPECT_TRUE(
+        WaitForOtherInstances("TSR-" + std::to_string(::getpid()), 300, 20, [&] { ++pumps; }));
     EXPECT_GT(pumps, 0);
     ::waitpid(quick, nullptr, 0);
 
@@ -177,7 +180,7 @@ TEST(RestartWait, FindsTheOldCopyAfterAnUpdateReplacedItsFile) {
 }
 
 class RecordingHooks : public StartupHooks {
-public:
+  public:
     void HideSystemsTab() override { Calls.push_back("HideSystemsTab"); }
     void RestoreLayout() override { Calls.push_back("RestoreLayout"); }
     void HidePrefetchColumns() override { Calls.push_back("HidePrefetchColumns"); }
@@ -231,7 +234,8 @@ TEST(Startup, BatchSwitchesEndAfterLoadingAndAskNothing) {
         ws.RegisterStats();
         std::filesystem::create_directories(dir.File("Prefetchs"));
         for (int i = 0; i < ws.Stats().Count(); ++i)
-            if (ws.Stats().HasNorm(i)) test::WriteBytes(PrefetchFileName(ws.StatSource(), i), std::string(12, '\0'));
+            if (ws.Stats().HasNorm(i))
+                test::WriteBytes(PrefetchFileName(ws.StatSource(), i), std::string(12, '\0'));
     }
     const struct {
         std::vector<std::string> params;

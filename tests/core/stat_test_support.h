@@ -64,7 +64,7 @@ inline void TwoSegments(TConfigData& c) {
 // A registry over an archive and configuration of the test's own, with the
 // value texts of draws and combinations as one string.
 class StatFixture : public ::testing::Test {
-protected:
+  protected:
     StatFixture() : list(archive, config, shredding) { list.Register(); }
 
     // The default configuration changed by `change`, registered anew.
@@ -80,7 +80,8 @@ protected:
         TStatScratch scratch{};
         TLastValueArray lastValues;
         if (fill) stat.FillAllValues(last, rows);
-        for (int i = 0; i <= last; ++i) stat.AddDrawValues(i, last, sorted, rows, scratch, lastValues);
+        for (int i = 0; i <= last; ++i)
+            stat.AddDrawValues(i, last, sorted, rows, scratch, lastValues);
         return rows;
     }
     // Filters the combinations through the method's fast path and expects
@@ -94,7 +95,8 @@ protected:
         for (const TCombination& c : combs)
             if (stat.CombMatches(c, sel, last, false, exclude) != exclude) expected.push_back(c);
         out.resize(static_cast<size_t>(kept));
-        EXPECT_TRUE(out == expected) << label << " " << exclude << " " << kept << " " << expected.size();
+        EXPECT_TRUE(out == expected)
+            << label << " " << exclude << " " << kept << " " << expected.size();
         return kept;
     }
 

@@ -5,9 +5,9 @@
 #include "model/error.h"
 #include "model/files.h"
 #include "model/format.h"
+#include "stat_test_support.h"
 #include "stats/stat_list.h"
 #include "stats/value_columns.h"
-#include "stat_test_support.h"
 #include "test_support.h"
 
 namespace tessara {
@@ -73,9 +73,13 @@ TEST(Templates, TemplateFormatting) {
         {"NUMS", {int64_t{0}}, "NUMS"},
         {"Число в %0:d позиции тиража", {int64_t{3}}, "Число в 3 позиции тиража"},
         {"Метод шинковки %0:d: %%s", {int64_t{2}}, "Метод шинковки 2: %s"},
-        {"{ %1:s } %0:s", {std::string("Числа тиража"), std::string("num")}, "{ num } Числа тиража"},
+        {"{ %1:s } %0:s",
+         {std::string("Числа тиража"), std::string("num")},
+         "{ num } Числа тиража"},
         {"%.2d|%.3d|%.2d", {int64_t{5}, int64_t{21}, int64_t{-3}}, "05|021|-03"},
-        {"- %0:.2d : %1:d - %0:d = %2:d", {int64_t{5}, int64_t{135}, int64_t{130}}, "- 05 : 135 - 5 = 130"},
+        {"- %0:.2d : %1:d - %0:d = %2:d",
+         {int64_t{5}, int64_t{135}, int64_t{130}},
+         "- 05 : 135 - 5 = 130"},
         {"%d=%.2f", {int64_t{3}, 100.0}, "3=100.00"},
         {"%d-%d", {int64_t{87}}, "87-"},
     };
@@ -94,21 +98,22 @@ using StatTest = test::StatFixture;
 TEST_F(StatTest, RegistryOrderCaptionsAndFeatures) {
     std::string codes;
     for (int i = 0; i < list.Count(); ++i) codes += list.Items(i).Code() + " ";
-    EXPECT_EQ(codes,
-              "NUMS DIGS EVEN EVNV SMAL SMLV PRIM PRMV SUMS SUM1 SUM2 SUM3 SUMC SUMV SUMT SUME SUMP "
-              "S2T3 DIFA DIFM DIFD DIFO DIFK CHAN CHNV CHNC COLS ROWS COLV ROWV COLN ROWN COLM ROWM "
-              "COLA ROWA COLC ROWC SGMS SGMV SGMC SEQL SEQS LENS RPV2 RPV3 PRL2 PRV2O1 PRV2O2 PRV2O3 "
-              "PRV+1 PRV-1 PRV+2 PRV-2 RPC2 RPC3 PRB2 RPO1 PRC2O2 PRC2O3 PRC+1 PRC-1 PRC+2 PRC-2 "
-              "KNM2 KNM3 KNM4 KNS2 KNS3 KNS4 KNP21 KNP22 KNP23 KNP24 KNP25 KNP31 KNP32 KNP33 KNP34 "
-              "KNP41 KNP42 KNP43 KDS2 KDS3 KDS4 KCM2 KCM3 KCM4 KCS2 KCS3 KCS4 KFM2 KFM3 KFM4 KFS2 "
-              "KFS3 KFS4 KRM2 KRM3 KRM4 KRS2 KRS3 KRS4 KGM2 KGM3 KGM4 KGS2 KGS3 KGS4 POS1 POS2 POS3 "
-              "POS4 POS5 POS6 POE1 CHN1 CHN2 CHN3 CHN4 CHN5 CHN6 COL1 COL2 COL3 COL4 COL5 COL6 COL7 "
-              "ROW1 ROW2 ROW3 ROW4 ROW5 ROW6 SGM1 GRPV GRPP GRCV GRCP GRSV GRSP PRDV PRDC PRDG SDV2 SDP2 "
-              "SDN1 SDN2 SDN3 SDN4 SDN5 SDN6 SDP3 SDM1 SDM2 SDM3 SDM4 SDM5 SDM6 SCV2 SCP2 SCN1 SCN2 "
-              "SCN3 SCN4 SCN5 SCN6 SCP3 SCM1 SCM2 SCM3 SCM4 SCM5 SCM6 SC2C1 SC2C2 SC2C3 SC2C4 SC2C5 "
-              "SC2C6 SC3C1 SC3C2 SC3C3 SC3C4 SC3C5 SC3C6 SDA2 SDG2 SDZ2 SDC2 SSV2 SSP2 SSN1 SSN2 SSN3 "
-              "SSN4 SSN5 SSN6 SSP3 SSM1 SSM2 SSM3 SSM4 SSM5 SSM6 SS2C1 SS3C1 HCV1 HCV2 HCV3 SHR1 SHR2 "
-              "SHR3 ");
+    EXPECT_EQ(
+        codes,
+        "NUMS DIGS EVEN EVNV SMAL SMLV PRIM PRMV SUMS SUM1 SUM2 SUM3 SUMC SUMV SUMT SUME SUMP "
+        "S2T3 DIFA DIFM DIFD DIFO DIFK CHAN CHNV CHNC COLS ROWS COLV ROWV COLN ROWN COLM ROWM "
+        "COLA ROWA COLC ROWC SGMS SGMV SGMC SEQL SEQS LENS RPV2 RPV3 PRL2 PRV2O1 PRV2O2 PRV2O3 "
+        "PRV+1 PRV-1 PRV+2 PRV-2 RPC2 RPC3 PRB2 RPO1 PRC2O2 PRC2O3 PRC+1 PRC-1 PRC+2 PRC-2 "
+        "KNM2 KNM3 KNM4 KNS2 KNS3 KNS4 KNP21 KNP22 KNP23 KNP24 KNP25 KNP31 KNP32 KNP33 KNP34 "
+        "KNP41 KNP42 KNP43 KDS2 KDS3 KDS4 KCM2 KCM3 KCM4 KCS2 KCS3 KCS4 KFM2 KFM3 KFM4 KFS2 "
+        "KFS3 KFS4 KRM2 KRM3 KRM4 KRS2 KRS3 KRS4 KGM2 KGM3 KGM4 KGS2 KGS3 KGS4 POS1 POS2 POS3 "
+        "POS4 POS5 POS6 POE1 CHN1 CHN2 CHN3 CHN4 CHN5 CHN6 COL1 COL2 COL3 COL4 COL5 COL6 COL7 "
+        "ROW1 ROW2 ROW3 ROW4 ROW5 ROW6 SGM1 GRPV GRPP GRCV GRCP GRSV GRSP PRDV PRDC PRDG SDV2 SDP2 "
+        "SDN1 SDN2 SDN3 SDN4 SDN5 SDN6 SDP3 SDM1 SDM2 SDM3 SDM4 SDM5 SDM6 SCV2 SCP2 SCN1 SCN2 "
+        "SCN3 SCN4 SCN5 SCN6 SCP3 SCM1 SCM2 SCM3 SCM4 SCM5 SCM6 SC2C1 SC2C2 SC2C3 SC2C4 SC2C5 "
+        "SC2C6 SC3C1 SC3C2 SC3C3 SC3C4 SC3C5 SC3C6 SDA2 SDG2 SDZ2 SDC2 SSV2 SSP2 SSN1 SSN2 SSN3 "
+        "SSN4 SSN5 SSN6 SSP3 SSM1 SSM2 SSM3 SSM4 SSM5 SSM6 SS2C1 SS3C1 HCV1 HCV2 HCV3 SHR1 SHR2 "
+        "SHR3 ");
     // With the default configuration: 214 methods of the 143 classes.
     EXPECT_EQ(list.Count(), 214);
     EXPECT_EQ(RegistrationTable().size(), 143u);
@@ -242,9 +247,9 @@ TEST_F(StatTest, PrefilledValues) {
     const struct {
         const char* code;
         size_t rows;
-    } cases[] = {{"NUMS", 42}, {"DIGS", 0},  {"EVEN", 6},  {"EVNV", 64}, {"SMLV", 0},
-                 {"PRMV", 64}, {"POS1", 42}, {"POE1", 0},  {"SUMS", 217}, {"SUM3", 2},
-                 {"SUMT", 3},  {"SUMC", 0},  {"SUME", 0},  {"S2T3", 0}};
+    } cases[] = {{"NUMS", 42}, {"DIGS", 0},  {"EVEN", 6}, {"EVNV", 64},  {"SMLV", 0},
+                 {"PRMV", 64}, {"POS1", 42}, {"POE1", 0}, {"SUMS", 217}, {"SUM3", 2},
+                 {"SUMT", 3},  {"SUMC", 0},  {"SUME", 0}, {"S2T3", 0}};
     for (const auto& c : cases) {
         auto s = Make(c.code);
         TStatDrawArray rows;
@@ -265,7 +270,8 @@ TEST_F(StatTest, DrawsPositionsAndTheExtraBall) {
     EXPECT_EQ(DrawValues("POE1", 0, 0), "4");
     auto poe = Make("POE1");
     EXPECT_EQ(poe->DrawGraphValue(0, 0, false), 4);
-    EXPECT_FALSE(poe->CombMatches(TCombination{{1, 2, 3, 4, 5, 6}}, {Row(1, 1, MakeKey(4))}, 0, false, false));
+    EXPECT_FALSE(poe->CombMatches(TCombination{{1, 2, 3, 4, 5, 6}}, {Row(1, 1, MakeKey(4))}, 0,
+                                  false, false));
     auto pos = Make("POS1");
     EXPECT_EQ(pos->DrawGraphValue(0, 0, true), 2);
     EXPECT_EQ(pos->GetDraw(-1, false).DrawNo, 0);
@@ -286,7 +292,7 @@ TEST_F(StatTest, DrawsPositionsAndTheExtraBall) {
 
 TEST_F(StatTest, SumMembersOnThePreviousDraw) {
     // Sums: 21, 130, 135, 130, 100, 130.
-    archive = {MakeDraw(1, {1, 2, 3, 4, 5, 6}),      MakeDraw(2, {10, 20, 25, 30, 35, 10}),
+    archive = {MakeDraw(1, {1, 2, 3, 4, 5, 6}),       MakeDraw(2, {10, 20, 25, 30, 35, 10}),
                MakeDraw(3, {10, 20, 25, 30, 35, 15}), MakeDraw(4, {10, 20, 25, 30, 35, 10}),
                MakeDraw(5, {10, 20, 25, 30, 10, 5}),  MakeDraw(6, {10, 20, 25, 30, 35, 10})};
     // With draw 4 (sum 130) as the end of the sample, draws whose predecessor
@@ -315,10 +321,11 @@ TEST_F(StatTest, SumMembersOnThePreviousDraw) {
     auto trend = Make("SUMT");
     const TStatDrawArray minus = {Row(1, 1, MakeIntKey(-1))};
     EXPECT_TRUE(trend->CombMatches(TCombination{{1, 2, 3, 4, 5, 6}}, minus, 5, false, false));
-    EXPECT_FALSE(trend->CombMatches(TCombination{{37, 38, 39, 40, 41, 42}}, minus, 5, false, false));
+    EXPECT_FALSE(
+        trend->CombMatches(TCombination{{37, 38, 39, 40, 41, 42}}, minus, 5, false, false));
     auto some = Make("SUMV");
-    EXPECT_TRUE(some->CombMatches(TCombination{{10, 20, 25, 30, 35, 15}}, {Row(1, 1, MakeIntKey(5))},
-                                  5, false, false));
+    EXPECT_TRUE(some->CombMatches(TCombination{{10, 20, 25, 30, 35, 15}},
+                                  {Row(1, 1, MakeIntKey(5))}, 5, false, false));
 }
 
 TEST_F(StatTest, CombMatchesOfTheNumberAndBandMembers) {
@@ -365,25 +372,31 @@ namespace {
 // one pass keeps, in order, also in place and with uneven slices.
 TEST(ParallelFilter, SameAsOnePass) {
     const std::vector<TCombination> all = test::SampledCombinations(37);
-    const auto pred = [](const TCombination& c) { return (c.n[0] * 7 + c.n[3] * 3 + c.n[5]) % 5 < 2; };
+    const auto pred = [](const TCombination& c) {
+        return (c.n[0] * 7 + c.n[3] * 3 + c.n[5]) % 5 < 2;
+    };
     for (bool exclude : {false, true}) {
         std::vector<TCombination> expected(all.size());
         expected.resize(static_cast<size_t>(FilterWith(all.data(), static_cast<int64_t>(all.size()),
                                                        expected.data(), exclude, pred)));
         for (int threads : {2, 3, 8}) {
             std::vector<TCombination> out(all.size());
-            out.resize(static_cast<size_t>(FilterWithThreads(all.data(), static_cast<int64_t>(all.size()),
-                                                             out.data(), exclude, pred, 0, threads)));
+            out.resize(
+                static_cast<size_t>(FilterWithThreads(all.data(), static_cast<int64_t>(all.size()),
+                                                      out.data(), exclude, pred, 0, threads)));
             EXPECT_TRUE(out == expected) << threads;
             std::vector<TCombination> inPlace = all;
-            inPlace.resize(static_cast<size_t>(FilterWithThreads(inPlace.data(), static_cast<int64_t>(inPlace.size()),
-                                                                 inPlace.data(), exclude, pred, 0, threads)));
+            inPlace.resize(static_cast<size_t>(
+                FilterWithThreads(inPlace.data(), static_cast<int64_t>(inPlace.size()),
+                                  inPlace.data(), exclude, pred, 0, threads)));
             EXPECT_TRUE(inPlace == expected) << threads;
         }
     }
     // Fewer combinations than threads.
     std::vector<TCombination> two(all.begin(), all.begin() + 2);
-    EXPECT_EQ(FilterWithThreads(two.data(), 2, two.data(), false, [](const TCombination&) { return true; }, 0, 8), 2);
+    EXPECT_EQ(FilterWithThreads(
+                  two.data(), 2, two.data(), false, [](const TCombination&) { return true; }, 0, 8),
+              2);
 }
 
 }  // namespace
@@ -407,7 +420,8 @@ TEST_F(CodedStatTest, CodedValuesFilterAsTheStatistic) {
         ++coded;
         std::vector<uint16_t> codes(combs.size());
         stat->CombCodes(combs.data(), static_cast<int64_t>(combs.size()), codes.data());
-        for (uint16_t c : codes) ASSERT_LT(c, stat->CodeCount()) << stat->Class().CodeFor(stat->Param);
+        for (uint16_t c : codes)
+            ASSERT_LT(c, stat->CodeCount()) << stat->Class().CodeFor(stat->Param);
         TStatDrawArray rows = SampleRows(*stat, last, false, true);
         std::vector<TStatDrawArray> selections;
         for (size_t r = 0; r < rows.size() && r < 12; ++r) selections.push_back({rows[r]});
@@ -420,9 +434,11 @@ TEST_F(CodedStatTest, CodedValuesFilterAsTheStatistic) {
             for (size_t i = 0; i < combs.size(); ++i)
                 if (wanted[codes[i]]) byCodes.push_back(combs[i]);
             stat->LoadDraws(-1, last, false);
-            filtered.resize(static_cast<size_t>(stat->FilterCombs(combs.data(), static_cast<int64_t>(combs.size()),
-                                                                  filtered.data(), sel, last, false, false)));
-            EXPECT_TRUE(byCodes == filtered) << stat->Class().CodeFor(stat->Param) << " " << sel.size();
+            filtered.resize(static_cast<size_t>(
+                stat->FilterCombs(combs.data(), static_cast<int64_t>(combs.size()), filtered.data(),
+                                  sel, last, false, false)));
+            EXPECT_TRUE(byCodes == filtered)
+                << stat->Class().CodeFor(stat->Param) << " " << sel.size();
         }
     }
     EXPECT_GE(coded, 10);
@@ -439,8 +455,9 @@ TEST(ValueColumns, RankNumbersEveryCombinationOnce) {
         ASSERT_EQ(seen[static_cast<size_t>(r)]++, 0);
     }
     // Anything but six increasing numbers of 1..42 has no rank.
-    for (const TCombination& c : {TCombination{{2, 1, 3, 4, 5, 6}}, TCombination{{1, 1, 3, 4, 5, 6}},
-                                  TCombination{{0, 1, 3, 4, 5, 6}}, TCombination{{1, 2, 3, 4, 5, 43}}})
+    for (const TCombination& c :
+         {TCombination{{2, 1, 3, 4, 5, 6}}, TCombination{{1, 1, 3, 4, 5, 6}},
+          TCombination{{0, 1, 3, 4, 5, 6}}, TCombination{{1, 2, 3, 4, 5, 43}}})
         EXPECT_EQ(TValueColumns::Rank(c), -1);
 }
 

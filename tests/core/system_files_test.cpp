@@ -12,7 +12,7 @@ namespace {
 std::vector<int> Numbers(const TCombination& c) { return {c.n, c.n + 6}; }
 
 class SystemFilesTest : public ::testing::Test {
-protected:
+  protected:
     SystemFilesTest() { std::filesystem::create_directories(dir.File(SystemsFolder)); }
     void WriteSystem(const std::string& name, const std::string& text) {
         test::WriteBytes(dir.File(std::string(SystemsFolder) + "/" + name), text);
@@ -56,7 +56,7 @@ TEST_F(SystemFilesTest, FailuresAreReportedAndGiveNothing) {
         {"1 2 3 4 5\r\n", "меньше шести позиций"},
         {"1 2 3 x 5 6\r\n", "не является целым числом"},
         {"1 2 3 4 5 8\r\n", "Позиция 8 вне списка из 7 чисел"},  // never read past the numbers
-        {"1 1 1 1 1 1\r\n", "Позиция 1 повторяется"},           // not a combination
+        {"1 1 1 1 1 1\r\n", "Позиция 1 повторяется"},            // not a combination
         {"1 2 3 4 5 6\r\n7 2 3 4 5 7\r\n", "Позиция 7 повторяется"},
         {"\r\n", "не содержит комбинаций"},
     };

@@ -11,20 +11,20 @@ namespace tessara::test {
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 // Keeps every message and question; answers questions from a script
 // (No when the script is empty).
 class RecordingHost : public Host {
-public:
+  public:
     struct Message {
         MessageKind Kind;
         std::string Text;

@@ -1,19 +1,21 @@
+#include "stats/value_table.h"
+
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <set>
-#include <gtest/gtest.h>
 
 #include "app/workspace.h"
 #include "model/error.h"
 #include "model/files.h"
 #include "online/checksums.h"
+#include "stat_test_support.h"
 #include "stats/custom_stat.h"
-#include "stats/stat_list.h"
 #include "stats/filter.h"
 #include "stats/prefetch.h"
-#include "stats/value_table.h"
-#include "stat_test_support.h"
+#include "stats/stat_list.h"
 #include "test_support.h"
 
 namespace tessara {
@@ -22,13 +24,13 @@ namespace {
 using test::MakeDraw;
 
 class ValueTableTest : public ::testing::Test {
-protected:
+  protected:
     ValueTableTest() : ws(host, dir.Path()) {
         ws.InitGameTables();
         ws.RegisterStats();
         ws.Archive().Draws() = {
-            MakeDraw(1, {1, 2, 3, 4, 5, 6}),       MakeDraw(2, {1, 7, 8, 9, 10, 11}),
-            MakeDraw(3, {1, 2, 12, 13, 14, 15}),   MakeDraw(4, {16, 17, 18, 19, 20, 21}),
+            MakeDraw(1, {1, 2, 3, 4, 5, 6}),     MakeDraw(2, {1, 7, 8, 9, 10, 11}),
+            MakeDraw(3, {1, 2, 12, 13, 14, 15}), MakeDraw(4, {16, 17, 18, 19, 20, 21}),
             MakeDraw(5, {1, 2, 3, 22, 23, 24}),
         };
     }
@@ -121,11 +123,13 @@ TEST_F(ValueTableTest, FactsAsEachRowsOwnSearch) {
         stat->FillAllValues(t.Last, rows);
         TStatScratch scratch{};
         TLastValueArray lastValues;
-        for (int i = t.First; i <= t.Last; ++i) stat->AddDrawValues(i, t.Last, false, rows, scratch, lastValues);
+        for (int i = t.First; i <= t.Last; ++i)
+            stat->AddDrawValues(i, t.Last, false, rows, scratch, lastValues);
         for (const TValueTableRow& r : t.Rows) {
             if (r.Row.Depth == 0) continue;  // not in the sample: no fact
             const int from = ws.StatSource().Archive().FindDrawIndex(r.Row.LastDraw + 1);
-            const int32_t fact = from < 0 ? -1 : stat->FindNextOccurrence(r.Row, from, false, t.Last);
+            const int32_t fact =
+                from < 0 ? -1 : stat->FindNextOccurrence(r.Row, from, false, t.Last);
             ASSERT_EQ(r.Cells[vcFact], fact < 0 ? "-" : std::to_string(fact))
                 << ws.Stats().Items(method).Code() << " " << r.Cells[vcValue];
             compared += fact >= 0;
@@ -169,7 +173,8 @@ void InsertionSortStatDraws(TStatDrawArray& rows) {
     }
 }
 std::string RowsDiff(const TStatDrawArray& a, const TStatDrawArray& b) {
-    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " " + std::to_string(b.size());
+    if (a.size() != b.size())
+        return "sizes " + std::to_string(a.size()) + " " + std::to_string(b.size());
     for (size_t i = 0; i < a.size(); ++i)
         if (std::memcmp(&a[i], &b[i], sizeof(TStatDraw)) != 0) return "row " + std::to_string(i);
     return "";
@@ -181,7 +186,8 @@ TEST_F(ValueTableTest, RowsAsTheLinearMerge) {
     ws.Archive().Draws() = test::RandomDraws(420, 11);
     std::mt19937 rng(7);
     int methods = 0;
-    const std::set<std::string> named = {"KNM3", "KNM2", "PRDV", "NUMS", "SUMS", "POS3", "DIFA", "KGM3"};
+    const std::set<std::string> named = {"KNM3", "KNM2", "PRDV", "NUMS",
+                                         "SUMS", "POS3", "DIFA", "KGM3"};
     std::set<std::string> seen;
     for (int method = 0; method < ws.Stats().Count(); ++method) {
         if (!ws.Stats().IsAvailable(method)) continue;
@@ -229,7 +235,8 @@ TEST(StatRows, IndexedMergeFollowsItsList) {
         TStatDraw row{};
         const unsigned shape = rng() % 3;
         row.Key = shape == 0   ? MakeKey(static_cast<uint16_t>(rng() % 1500))
-                  : shape == 1 ? MakeKey(static_cast<uint16_t>(rng() % 40), static_cast<uint16_t>(rng() % 40))
+                  : shape == 1 ? MakeKey(static_cast<uint16_t>(rng() % 40),
+                                         static_cast<uint16_t>(rng() % 40))
                                : MakeIntKey(static_cast<int32_t>(rng() % 3000) - 1500, -1);
         row.LastDraw = static_cast<int32_t>(rng() % 500);
         row.PrevDraw = row.LastDraw;
@@ -323,7 +330,8 @@ TEST_F(ValueTableTest, PrefetchFileLayoutAndNorms) {
     trailer.replace(bytes.size() - 8, 4, std::string(4, '\0'));  // greatest 0
     std::string negative = bytes;
     negative.replace(bytes.size() - 16, 4, "\xFF\xFF\xFF\xFF");  // the last count: -1
-    for (const std::string& damaged : {absurd, trailer, negative}) EXPECT_FALSE(ParsePrefetchBytes(damaged, data));
+    for (const std::string& damaged : {absurd, trailer, negative})
+        EXPECT_FALSE(ParsePrefetchBytes(damaged, data));
     EXPECT_TRUE(ParsePrefetchBytes(bytes, data));
     // Methods without feature N never use the full set.
     EXPECT_FALSE(Table("SUMT", 4, 1, true).HasPrefetch);
@@ -333,12 +341,13 @@ TEST_F(ValueTableTest, PrefetchFileLayoutAndNorms) {
 TEST_F(ValueTableTest, PrefetchCountsAddUpToTheFullSet) {
     ASSERT_TRUE(BuildPrefetch(ws, Method("EVEN")));
     TPrefetchData data;
-    ASSERT_TRUE(ParsePrefetchBytes(ReadFileBytes(PrefetchFileName(ws.StatSource(), Method("EVEN"))), data));
+    ASSERT_TRUE(
+        ParsePrefetchBytes(ReadFileBytes(PrefetchFileName(ws.StatSource(), Method("EVEN"))), data));
     ASSERT_EQ(data.Records.size(), 7u);
     int64_t total = 0;
     for (const auto& r : data.Records) total += r.Count;
     EXPECT_EQ(total, 5245786);
-    EXPECT_EQ(data.Records[0].Count, 54264);   // C(21,6): no even number
+    EXPECT_EQ(data.Records[0].Count, 54264);    // C(21,6): no even number
     EXPECT_EQ(data.Records[3].Count, 1768900);  // C(21,3)^2
     EXPECT_EQ(data.MaxCount, 1768900);
     EXPECT_EQ(data.MinCount, 54264);
@@ -363,7 +372,8 @@ TEST_F(ValueTableTest, PrefetchFilesAsBefore) {
     };
     for (const auto& f : files) {
         ASSERT_TRUE(BuildPrefetch(ws, Method(f.code))) << f.code;
-        EXPECT_EQ(FileSha256Hex(PrefetchFileName(ws.StatSource(), Method(f.code))), f.sha256) << f.code;
+        EXPECT_EQ(FileSha256Hex(PrefetchFileName(ws.StatSource(), Method(f.code))), f.sha256)
+            << f.code;
     }
     EXPECT_TRUE(host.Messages.empty());
 }
@@ -435,7 +445,8 @@ TEST_F(ValueTableTest, FiltersAgreeWithTheirTests) {
         std::vector<TCombination> out(static_cast<size_t>(full.Count()));
         stat->LoadDraws(-1, 4, false);
         for (bool exclude : {false, true}) {
-            const int64_t kept = stat->FilterCombs(full.Data(), full.Count(), out.data(), sel, 4, false, exclude);
+            const int64_t kept =
+                stat->FilterCombs(full.Data(), full.Count(), out.data(), sel, 4, false, exclude);
             int64_t expected = 0;
             for (int64_t i = 0; i < full.Count(); i += 1)
                 expected += stat->CombMatches(full[i], sel, 4, false, exclude) != exclude;
@@ -478,7 +489,8 @@ TEST(PrefetchRebuild, AConfigurationChangeRebuildsOnlyTheChangedFamily) {
     // Every method starts with a present (empty-trailer) file.
     std::filesystem::create_directories(dir.File("Prefetchs"));
     for (int i = 0; i < ws.Stats().Count(); ++i)
-        if (ws.Stats().HasNorm(i)) test::WriteBytes(PrefetchFileName(ws.StatSource(), i), std::string(12, '\0'));
+        if (ws.Stats().HasNorm(i))
+            test::WriteBytes(PrefetchFileName(ws.StatSource(), i), std::string(12, '\0'));
     TConfigData c = ws.Config();
     c.ChannelSize = 10;
     ws.ApplyConfig(c);

@@ -18,7 +18,7 @@ using test::MakeDraw;
 
 // A registry over an archive of the test's own.
 class DrawGraphTest : public ::testing::Test {
-protected:
+  protected:
     DrawGraphTest() : list(archive, config, shredding) { list.Register(); }
     TDrawGraph Graph(const char* code, int length, int offset, bool sorted = false) {
         return ComputeDrawGraph(list, list.FindMethod(code), length, offset, sorted, "title");
@@ -41,11 +41,9 @@ TEST(SummarizeValuesTest, MeanAndEarliestMostFrequent) {
         double mean;
         int32_t mode;
     } cases[] = {
-        {{3, 5, 5, 3}, 4, 3},      // a tie goes to the value that came first
-        {{5, 3, 3, 5, 3}, 3.8, 3}, // a strictly larger count wins
-        {{-2, 7}, 2.5, -2},
-        {{9}, 9, 9},
-        {{}, 0, 0},
+        {{3, 5, 5, 3}, 4, 3},       // a tie goes to the value that came first
+        {{5, 3, 3, 5, 3}, 3.8, 3},  // a strictly larger count wins
+        {{-2, 7}, 2.5, -2},        {{9}, 9, 9}, {{}, 0, 0},
     };
     for (const Case& c : cases) {
         const TValueSummary s = SummarizeValues(c.values.data(), c.values.size());
@@ -84,11 +82,9 @@ TEST_F(DrawGraphTest, WindowFollowsLengthAndOffset) {
         int length, offset;
         int first, last;
     } cases[] = {
-        {100, 0, 0, 19},  // longer than the archive: from the first draw
-        {5, 0, 15, 19},
-        {5, 10, 5, 9},    // the last point is the draw at High - 10
-        {100, 10, 0, 9},
-        {1, 19, 0, 0},
+        {100, 0, 0, 19},                 // longer than the archive: from the first draw
+        {5, 0, 15, 19},  {5, 10, 5, 9},  // the last point is the draw at High - 10
+        {100, 10, 0, 9}, {1, 19, 0, 0},
     };
     for (const Case& c : cases) {
         const TDrawGraph g = Graph("SUMS", c.length, c.offset);
@@ -130,13 +126,17 @@ std::vector<std::string> RowTexts(const TRepeatsAnalysis& a) {
 
 TEST(RepeatsTest, RowsPerDrawAndMatchCount) {
     const TDrawsArray draws = {
-        MakeDraw(1, {1, 2, 3, 4, 5, 6}),       MakeDraw(2, {1, 2, 30, 31, 32, 33}),
-        MakeDraw(3, {1, 20, 21, 22, 23, 24}),  MakeDraw(4, {1, 2, 3, 40, 41, 42}),
+        MakeDraw(1, {1, 2, 3, 4, 5, 6}),
+        MakeDraw(2, {1, 2, 30, 31, 32, 33}),
+        MakeDraw(3, {1, 20, 21, 22, 23, 24}),
+        MakeDraw(4, {1, 2, 3, 40, 41, 42}),
     };
     const TRepeatsAnalysis a = AnalyzeRepeats(draws, 100, 100);
     EXPECT_EQ(RowTexts(a), (std::vector<std::string>{
-                               "4 1 1 [3]", "4 2 1 [2]", "4 3 1 [1]",  // newest draw first
-                               "3 1 2 [2 1]",                         // newest earlier draw first
+                               "4 1 1 [3]",
+                               "4 2 1 [2]",
+                               "4 3 1 [1]",    // newest draw first
+                               "3 1 2 [2 1]",  // newest earlier draw first
                                "2 2 1 [1]",
                            }));
     EXPECT_EQ(a.MaxMatches, 3);
@@ -166,8 +166,7 @@ TEST(RepeatsTest, LengthAndDepthLimitTheComparisons) {
     EXPECT_EQ(RowTexts(AnalyzeRepeats(draws, 100, 1)),
               (std::vector<std::string>{"3 1 1 [2]", "2 1 1 [1]"}));
     // Length 1: only the newest draw.
-    EXPECT_EQ(RowTexts(AnalyzeRepeats(draws, 1, 100)),
-              (std::vector<std::string>{"3 1 2 [2 1]"}));
+    EXPECT_EQ(RowTexts(AnalyzeRepeats(draws, 1, 100)), (std::vector<std::string>{"3 1 2 [2 1]"}));
     int calls = 0, total = 0;
     AnalyzeRepeats(draws, 2, 100, [&](int done, int all) {
         EXPECT_EQ(done, ++calls);

@@ -64,7 +64,7 @@ TEST(DrawCard, RowsTextsAndTheColourRule) {
 }
 
 class NumberFilterTest : public ::testing::Test {
-protected:
+  protected:
     NumberFilterTest() : ws(host, dir.Path()) {
         ws.InitGameTables();
         ws.ReserveCombs(ws.TotalCombs(), 0);
@@ -120,7 +120,8 @@ TEST_F(NumberFilterTest, BytesOutsideTheNumbersNeverMatch) {
     std::vector<TCombination> list;
     for (int i = 0; i < 43; ++i) {
         TCombination c;
-        for (int k = 0; k < 6; ++k) c.n[k] = static_cast<uint8_t>((i * 37 + k * 53 + 64 * (i % 3)) % 256);
+        for (int k = 0; k < 6; ++k)
+            c.n[k] = static_cast<uint8_t>((i * 37 + k * 53 + 64 * (i % 3)) % 256);
         list.push_back(c);
     }
     list[5] = TCombination{{65, 66, 67, 68, 69, 106}};
@@ -135,11 +136,13 @@ TEST_F(NumberFilterTest, BytesOutsideTheNumbersNeverMatch) {
         std::vector<TCombination> expected;
         for (const TCombination& c : list) {
             bool holds = false;
-            for (uint8_t x : c.n) holds = holds || (x >= 1 && x <= 42 && (x == 1 || x == 42 || x == 7 || x == 20));
+            for (uint8_t x : c.n)
+                holds = holds || (x >= 1 && x <= 42 && (x == 1 || x == 42 || x == 7 || x == 20));
             if (holds != removes) expected.push_back(c);
         }
         ASSERT_EQ(ws.CombsCount(), static_cast<int64_t>(expected.size())) << removes;
-        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(ws.Combs()[static_cast<int64_t>(i)], expected[i]);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(ws.Combs()[static_cast<int64_t>(i)], expected[i]);
     }
     EXPECT_EQ(ws.FilterLog().back().Value, "1; 42; 0; 63; 7; 20");
 }
@@ -155,11 +158,11 @@ TEST(LayoutScheme, GridOfCountsAndLastDraws) {
     // Ten draws: 5 comes out in the newest and twice more, so it sits in the
     // first column and in the row headed 3.
     const TDrawsArray ten = {
-        MakeDraw(1, {1, 2, 3, 4, 6, 7}),        MakeDraw(2, {5, 8, 9, 10, 11, 12}),
-        MakeDraw(3, {13, 14, 15, 16, 17, 18}),  MakeDraw(4, {5, 19, 20, 21, 22, 23}),
-        MakeDraw(5, {24, 25, 26, 27, 28, 29}),  MakeDraw(6, {30, 31, 32, 33, 34, 35}),
-        MakeDraw(7, {36, 37, 38, 39, 40, 41}),  MakeDraw(8, {42, 1, 2, 3, 4, 6}),
-        MakeDraw(9, {7, 8, 9, 10, 11, 12}),     MakeDraw(10, {5, 13, 14, 15, 16, 17}),
+        MakeDraw(1, {1, 2, 3, 4, 6, 7}),       MakeDraw(2, {5, 8, 9, 10, 11, 12}),
+        MakeDraw(3, {13, 14, 15, 16, 17, 18}), MakeDraw(4, {5, 19, 20, 21, 22, 23}),
+        MakeDraw(5, {24, 25, 26, 27, 28, 29}), MakeDraw(6, {30, 31, 32, 33, 34, 35}),
+        MakeDraw(7, {36, 37, 38, 39, 40, 41}), MakeDraw(8, {42, 1, 2, 3, 4, 6}),
+        MakeDraw(9, {7, 8, 9, 10, 11, 12}),    MakeDraw(10, {5, 13, 14, 15, 16, 17}),
     };
     const TLayoutScheme t = BuildLayoutScheme(ten, 0, 10, NoNextDraw());
     EXPECT_EQ(t.Counts, (std::vector<int32_t>{3, 2, 1}));
@@ -197,7 +200,8 @@ TEST(LayoutScheme, ComparisonListsAndColours) {
             EXPECT_GT(list.Rows[i - 1].first, list.Rows[i].first);
         }
         total += list.Rows[i].first *
-                 static_cast<int>(std::count(list.Rows[i].second.begin(), list.Rows[i].second.end(), ',') + 1);
+                 static_cast<int>(
+                     std::count(list.Rows[i].second.begin(), list.Rows[i].second.end(), ',') + 1);
     }
     EXPECT_EQ(total, 30 * 6);  // every number of every draw counted once
     EXPECT_EQ(BuildLayoutCompare(thirty, 10, 5).Caption, "1116 - 1120");
@@ -207,19 +211,23 @@ TEST(LayoutScheme, ComparisonListsAndColours) {
     EXPECT_EQ(LayoutCellColor("1", 2, 1, 10, 20, true), (TColor{224, 247, 131}));
     EXPECT_EQ(LayoutCellColor("1", 8, 19, 10, 20, true), (TColor{131, 108, 224}));
     // Checkerboard of 5 x 5 blocks.
-    struct Case { int row, column; TColor colour; };
+    struct Case {
+        int row, column;
+        TColor colour;
+    };
     const TColor light{234, 255, 234}, pink{255, 234, 234};
-    for (const Case& c : {Case{1, 1, light}, Case{5, 5, light}, Case{6, 6, light},
-                          Case{5, 6, pink}, Case{11, 3, light}, Case{10, 3, pink}, Case{96, 6, light}})
-        EXPECT_EQ(LayoutCellColor("", c.row, c.column, 43, 43, false), c.colour) << c.row << "," << c.column;
+    for (const Case& c : {Case{1, 1, light}, Case{5, 5, light}, Case{6, 6, light}, Case{5, 6, pink},
+                          Case{11, 3, light}, Case{10, 3, pink}, Case{96, 6, light}})
+        EXPECT_EQ(LayoutCellColor("", c.row, c.column, 43, 43, false), c.colour)
+            << c.row << "," << c.column;
 }
 
 TEST(WeekStats, CountsByWeekdayAndTheChart) {
     const TDrawsArray draws = {
-        MakeDraw(1, {7, 1, 2, 3, 4, 5}, 0, "01 марта 2021"),  // Monday
-        MakeDraw(2, {7, 8, 9, 10, 11, 12}, 0, "07 марта 2021"),  // Sunday
-        MakeDraw(3, {7, 8, 13, 14, 15, 99}, 0, "07.03.2021"),    // unreadable
-        MakeDraw(4, {7, 8, 16, 17, 18, 19}, 0, ""),              // no date
+        MakeDraw(1, {7, 1, 2, 3, 4, 5}, 0, "01 марта 2021"),      // Monday
+        MakeDraw(2, {7, 8, 9, 10, 11, 12}, 0, "07 марта 2021"),   // Sunday
+        MakeDraw(3, {7, 8, 13, 14, 15, 99}, 0, "07.03.2021"),     // unreadable
+        MakeDraw(4, {7, 8, 16, 17, 18, 19}, 0, ""),               // no date
         MakeDraw(5, {7, 8, 20, 21, 22, 23}, 0, "14 Марта 2021"),  // Sunday
     };
     const TWeekStats s = ComputeWeekStats(draws, 0, 1000);

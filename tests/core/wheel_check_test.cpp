@@ -1,10 +1,11 @@
+#include "online/wheel_check.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <random>
 
 #include "model/error.h"
-#include "online/wheel_check.h"
 
 namespace tessara {
 namespace {
@@ -92,7 +93,8 @@ TEST(WheelCheck, MatchesPlainCountOnRandomSystems) {
             for (const unsigned threads : {1u, 3u}) {
                 const TWheelCheck c = CheckWheel(lines, n, threads);
                 for (int m = 1; m <= 6; ++m)
-                    EXPECT_EQ(c.Scores[m], expected[m]) << "n=" << n << " lines=" << count << " m=" << m;
+                    EXPECT_EQ(c.Scores[m], expected[m])
+                        << "n=" << n << " lines=" << count << " m=" << m;
             }
         }
     }
@@ -104,11 +106,11 @@ TEST(WheelCheck, TextAndRefusals) {
     EXPECT_EQ(c.Positions, 7);
     EXPECT_EQ(c.Lines, 2);
     EXPECT_EQ(CheckWheelText("1 2 3 4 5 6\n", 10).Positions, 10);
-    EXPECT_THROW(CheckWheelText("1 2 3 4 5 6\n", 5), Error);   // position beyond n
-    EXPECT_THROW(CheckWheelText("0 1 2 3 4 5\n"), Error);      // positions start at 1
-    EXPECT_THROW(CheckWheelText("1 2 3 4 5\n"), Error);        // five positions
+    EXPECT_THROW(CheckWheelText("1 2 3 4 5 6\n", 5), Error);  // position beyond n
+    EXPECT_THROW(CheckWheelText("0 1 2 3 4 5\n"), Error);     // positions start at 1
+    EXPECT_THROW(CheckWheelText("1 2 3 4 5\n"), Error);       // five positions
     EXPECT_THROW(CheckWheelText("1 2 3 x 5 6\n"), Error);
-    EXPECT_THROW(CheckWheelText("\r\n"), Error);                // no line
+    EXPECT_THROW(CheckWheelText("\r\n"), Error);  // no line
     EXPECT_EQ(SystemFileNums("/d/Systems/6-10-3_0015.dat"), 10);
     EXPECT_EQ(SystemFileNums("wheel.txt"), 0);
 }

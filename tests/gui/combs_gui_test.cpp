@@ -99,9 +99,7 @@ void CombsGuiTest::cleanup() {
     dir_.reset();
 }
 
-void CombsGuiTest::StartWindow() {
-    test::StartMainWindow(dir_->Path(), window_, prompts_);
-}
+void CombsGuiTest::StartWindow() { test::StartMainWindow(dir_->Path(), window_, prompts_); }
 
 void CombsGuiTest::MakeSevenRows() {
     QVERIFY(window_->Work().GenerateCombs(true, kSeven));
@@ -204,8 +202,9 @@ void CombsGuiTest::GenerateThroughTheDialog() {
     prompts_->Seen.clear();
     generateMine(QStringLiteral("1;2;3;50"));
     QCOMPARE(prompts_->Seen,
-             QStringList{QStringLiteral("Подтверждение|Числа вне диапазона 1..42 не войдут в комбинации: 50."
-                                        "\n\nСписок комбинаций будет пуст.\n\nСгенерировать список?")});
+             QStringList{QStringLiteral(
+                 "Подтверждение|Числа вне диапазона 1..42 не войдут в комбинации: 50."
+                 "\n\nСписок комбинаций будет пуст.\n\nСгенерировать список?")});
     QCOMPARE(List()->model()->rowCount(), 7);
     QCOMPARE(window_->Work().GenerateDefaults(), kSeven);
     prompts_->Answers = {true};

@@ -2,11 +2,13 @@
 // command with its caption, key and category, the main menu and the popups in
 // their order, keys held by several commands, and the second keys of keys the
 // desktop takes for itself.
+#include "main/command_table.h"
+
 #include <QAction>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -16,7 +18,6 @@
 #include "app/workspace.h"
 #include "base/view_keys.h"
 #include "gui_test_support.h"
-#include "main/command_table.h"
 #include "main/form_first_run.h"
 #include "main/main_window.h"
 #include "main/menu_layout.h"
@@ -54,7 +55,8 @@ const WrittenCommand kTable[] = {
     {"DrawsStatCalc", "Обновить", "", "Статистика"},
     {"DrawsStatExportToExcel", "Экспорт статистики в Microsoft Excel", "", "Статистика"},
     {"DrawsStatShowTotalLine", "График идеального распределения", "", "Статистика"},
-    {"DrawsStatePrefetchsEnabled", "Использовать сравнение с полным набором комбинаций", "", "Статистика"},
+    {"DrawsStatePrefetchsEnabled", "Использовать сравнение с полным набором комбинаций", "",
+     "Статистика"},
     {"WeekStatCalc", "Обновить", "", "Статистика"},
     {"FiltersManager", "Избранные статистики", "F7", "Статистика"},
     {"FiltersReset", "Все доступные статистики", "Ctrl+F7", "Статистика"},
@@ -144,7 +146,8 @@ const WrittenCommand kTable[] = {
     {"TabWeek", "Вкладка \"Неделя\"", "", "Вид"},
     {"TabTables", "Вкладка \"Регуляры\"", "", "Вид"},
     {"AnalyzeRepeats", "Количество повторов в зависимости от тиража", "", "Расширенная статистика"},
-    {"TotalSumCombs", "Распределение сумм тиражей и всех возможных комбинаций", "", "Расширенная статистика"},
+    {"TotalSumCombs", "Распределение сумм тиражей и всех возможных комбинаций", "",
+     "Расширенная статистика"},
     {"LayoutCalc", "Обновить", "", "Схема"},
     {"LayoutXlsExport", "Экспорт схемы в Microsoft Excel", "", "Схема"},
     {"LayoutCmpCalc", "Обновить", "", "Схема"},
@@ -195,17 +198,20 @@ const char* const kMainMenu[][2] = {
      "LogStakes LogStakesDelete StakesScroll StakesCheckLine"},
     {"Рейтинг",
      "StakesGraphOverlap StakesGraphProfits RatingsGraphOverlap [Эффективность_(столбцы_E0..n) "
-     "RatingsEffMode0 RatingsEffMode1 RatingsEffMode2 ] | RatingsRefresh | RatingsToScript RatingsLuck | "
+     "RatingsEffMode0 RatingsEffMode1 RatingsEffMode2 ] | RatingsRefresh | RatingsToScript "
+     "RatingsLuck | "
      "RatingsExport RatingsXlsExport"},
     {"Регуляры", "TablesAdd TablesDel | TablesStakeAdd TablesStakeTest"},
     {"Системы",
-     "SystemsOn | SystemsDownload | SystemsRefresh | SystemsAdd SystemsProp SystemsDel | SystemsMake "
+     "SystemsOn | SystemsDownload | SystemsRefresh | SystemsAdd SystemsProp SystemsDel | "
+     "SystemsMake "
      "SystemsChoose"},
     {"Сценарий",
      "ScriptOpen ScriptSave | [Online-каталог_сценариев ScriptLibrary ScriptLibraryDownload "
      "ScriptLibraryView ScriptLibraryUpload ScriptLibraryReplace ScriptLibraryDelete "
      "ScriptLibraryRates ScriptLibraryRefresh ] | ScriptAdd ScriptEmpty ScriptLoad ScriptClone "
-     "ScriptEdit ScriptDel ScriptClr | ScriptUp ScriptDown | ScriptRun ScriptTest ScriptStop ScriptTestLuck | "
+     "ScriptEdit ScriptDel ScriptClr | ScriptUp ScriptDown | ScriptRun ScriptTest ScriptStop "
+     "ScriptTestLuck | "
      "LogToggle LogsDelete StakesCheckLine"},
     {"Вид",
      "TabGraps TabCard TabLayout TabWeek TabTables SystemsOn | ViewColorDraws ViewColorCombs "
@@ -335,9 +341,9 @@ void CommandTableTest::MainMenuInTheWrittenOrder() {
 
 void CommandTableTest::PopupsInTheWrittenOrder() {
     using menu_layout::Popup;
-    const Popup popups[] = {Popup::Draws,  Popup::Combs,  Popup::StatTable,
-                            Popup::StatChart, Popup::Graphs, Popup::Card,
-                            Popup::Layout, Popup::WeekTable, Popup::WeekChart};
+    const Popup popups[] = {Popup::Draws,     Popup::Combs,     Popup::StatTable,
+                            Popup::StatChart, Popup::Graphs,    Popup::Card,
+                            Popup::Layout,    Popup::WeekTable, Popup::WeekChart};
     for (size_t i = 0; i < std::size(popups); ++i) {
         const QStringList entries = menu_layout::PopupEntries(popups[i]);
         QCOMPARE(LayoutWords(entries), QString::fromUtf8(kPopups[i][1]));
@@ -356,12 +362,17 @@ void CommandTableTest::SharedKeysReachTheCommandOfTheFocusedList() {
         const char* Target;  // "" when no command takes the key there
     };
     const Case cases[] = {
-        {"lvCombs", "Ctrl+Del", "CombsDelSelected"}, {"sgStakes", "Ctrl+Del", "StakeDel"},
-        {"lvScript", "Ctrl+Del", "ScriptDel"},       {"lvDraws", "Ctrl+Del", ""},
-        {"lvDrawsStat", "F7", "StatFilter_Include"}, {"lvDraws", "F7", "FiltersManager"},
+        {"lvCombs", "Ctrl+Del", "CombsDelSelected"},
+        {"sgStakes", "Ctrl+Del", "StakeDel"},
+        {"lvScript", "Ctrl+Del", "ScriptDel"},
+        {"lvDraws", "Ctrl+Del", ""},
+        {"lvDrawsStat", "F7", "StatFilter_Include"},
+        {"lvDraws", "F7", "FiltersManager"},
         {"lvDrawsStat", "Ctrl+F7", "StatFilter_Exclude"},
-        {"lvCombs", "Ctrl+F7", "FiltersReset"},     {"lvScript", "Ctrl+J", "ScriptOpen"},
-        {"lvDraws", "Ctrl+J", "SystemsOn"},         {"lvCombs", "Alt+F4", "StakeAddSelected"},
+        {"lvCombs", "Ctrl+F7", "FiltersReset"},
+        {"lvScript", "Ctrl+J", "ScriptOpen"},
+        {"lvDraws", "Ctrl+J", "SystemsOn"},
+        {"lvCombs", "Alt+F4", "StakeAddSelected"},
         {"lvDraws", "Alt+F4", "ExitProgram"},
     };
     for (const Case& c : cases) {
@@ -417,10 +428,9 @@ void CommandTableTest::ListingHasEveryCommand() {
     QVERIFY(lines.contains(QStringLiteral(
         "AutoDownload1\tАвтоматически\t\tАрхив тиражей\tАрхив тиражей > Автозагрузка при запуске "
         "программы")));
-    QVERIFY(lines.contains(QStringLiteral(
-        "ExitProgram\tВыход\tAlt+F4, Ctrl+Q\tФайл\tФайл")));
-    QVERIFY(lines.contains(QStringLiteral(
-        "StatFilter_Include\tОставить выделенные\tF7\tФильтры\t")));
+    QVERIFY(lines.contains(QStringLiteral("ExitProgram\tВыход\tAlt+F4, Ctrl+Q\tФайл\tФайл")));
+    QVERIFY(
+        lines.contains(QStringLiteral("StatFilter_Include\tОставить выделенные\tF7\tФильтры\t")));
     // The main keyboard's Enter goes by the name on its key, in the list and
     // in the menus.
     QVERIFY(lines.contains(QStringLiteral("ScriptEdit\tИзменить\tCtrl+Enter\tСценарий\tСценарий")));

@@ -30,10 +30,14 @@ class DrawsFormsTest : public QObject {
 void DrawsFormsTest::FormDrawOkCheck_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("fault");  // empty when accepted
-    QTest::newRow("typed order kept") << "33; 7,41;2;18;25;4" << "";
-    QTest::newRow("repeated number") << "1;2;3;4;5;5;0" << "число 5 повторяется";
-    QTest::newRow("out of range") << "1;2;3;4;5;43;0" << "число 43 вне диапазона 1..42";
-    QTest::newRow("no extra ball") << "1;2;3;4;5;6" << "нужно 6 чисел и дополнительный шар, введено 6";
+    QTest::newRow("typed order kept") << "33; 7,41;2;18;25;4"
+                                      << "";
+    QTest::newRow("repeated number") << "1;2;3;4;5;5;0"
+                                     << "число 5 повторяется";
+    QTest::newRow("out of range") << "1;2;3;4;5;43;0"
+                                  << "число 43 вне диапазона 1..42";
+    QTest::newRow("no extra ball") << "1;2;3;4;5;6"
+                                   << "нужно 6 чисел и дополнительный шар, введено 6";
 }
 
 void DrawsFormsTest::FormDrawOkCheck() {
@@ -53,8 +57,9 @@ void DrawsFormsTest::FormDrawOkCheck() {
     QCOMPARE(form.isVisible(), !accepted);
     if (!accepted) {
         // The fixed message, then what is wrong.
-        QCOMPARE(prompts.Seen,
-                 QStringList{QStringLiteral("Ошибка|Введена некорректная комбинация!\n\n") + fault});
+        QCOMPARE(
+            prompts.Seen,
+            QStringList{QStringLiteral("Ошибка|Введена некорректная комбинация!\n\n") + fault});
         return;
     }
     QVERIFY(prompts.Seen.isEmpty());

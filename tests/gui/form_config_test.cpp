@@ -1,5 +1,4 @@
 #include "config/form_config.h"
-#include "config/form_shredding.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -9,6 +8,7 @@
 #include <QtTest>
 
 #include "app/workspace.h"
+#include "config/form_shredding.h"
 #include "gui_test_support.h"
 #include "main/user_locale.h"
 #include "model/encoding.h"

@@ -1,10 +1,11 @@
+#include "graph/form_graph.h"
+
 #include <QChart>
 #include <QCheckBox>
 #include <QLineSeries>
 #include <QtTest>
 #include <filesystem>
 
-#include "graph/form_graph.h"
 #include "test_support.h"
 
 class FormGraphTest : public QObject {

@@ -4,8 +4,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "base/ini_file.h"
 #include "app/workspace.h"
+#include "base/ini_file.h"
 #include "gui_test_support.h"
 #include "main/main_window.h"
 #include "test_support.h"

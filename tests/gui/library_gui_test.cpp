@@ -37,7 +37,8 @@ int RowOf(QTableView* view, const QString& title) {
 
 void Focus(QTableView* view, int row) {
     view->selectionModel()->setCurrentIndex(
-        view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->model()->index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 }  // namespace
@@ -62,10 +63,14 @@ void LibraryGuiTest::PanelListsDownloadsPublishesAndRates() {
         // An entry made with another program: listed, never downloadable here.
         httplib::Client http("127.0.0.1", server.Port());
         auto res = http.Post("/scripts/scr_putscript.php",
-                             httplib::Params{{"del_mode", "0"}, {"scr_id", "-1"},
-                                             {"scr_uniapps", "0"}, {"scr_title", "Чужая программа"},
-                                             {"scr_script", "x"}, {"appid", "{other}"},
-                                             {"hwdid", "hw-other"}, {"cl_name", "Вера"},
+                             httplib::Params{{"del_mode", "0"},
+                                             {"scr_id", "-1"},
+                                             {"scr_uniapps", "0"},
+                                             {"scr_title", "Чужая программа"},
+                                             {"scr_script", "x"},
+                                             {"appid", "{other}"},
+                                             {"hwdid", "hw-other"},
+                                             {"cl_name", "Вера"},
                                              {"cl_mail", "vera@x.org"}});
         QVERIFY(res && res->body.find("id_scripts") != std::string::npos);
     }
@@ -115,7 +120,8 @@ void LibraryGuiTest::PanelListsDownloadsPublishesAndRates() {
     });
     QVERIFY(commands.Execute(QStringLiteral("ScriptLibraryUpload")));
     QVERIFY(stayedOpen);
-    QVERIFY(prompts->Seen.join(QLatin1Char('\n')).contains(QStringLiteral("Сценарий с таким названием уже существует!")));
+    QVERIFY(prompts->Seen.join(QLatin1Char('\n'))
+                .contains(QStringLiteral("Сценарий с таким названием уже существует!")));
     QCOMPARE(list->model()->rowCount(), 3);
     QVERIFY(RowOf(list, QStringLiteral("Сценарий Бориса")) >= 0);
     QVERIFY(enabled("ScriptLibraryDelete"));  // the new entry is focused and his own

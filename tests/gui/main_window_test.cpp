@@ -2,11 +2,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QDir>
-#include <QFileInfo>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -123,7 +123,8 @@ void MainWindowTest::StartsWithTheArchiveNewestFirst() {
 
     const auto* right = window_->findChild<QTabWidget*>("pcRight");
     // Every tab shows by default, the systems tab included.
-    for (int i = 0; i < right->count(); ++i) QVERIFY2(right->isTabVisible(i), qPrintable(right->tabText(i)));
+    for (int i = 0; i < right->count(); ++i)
+        QVERIFY2(right->isTabVisible(i), qPrintable(right->tabText(i)));
 }
 
 void MainWindowTest::OffsetMovesTheCurrentRowAndStatus() {
@@ -291,11 +292,13 @@ void MainWindowTest::DrawsModelIsConsistent() {
 void MainWindowTest::HelpAndVersionPrintAndTouchNoFolder() {
     const QString exe = QStringLiteral(TESSARA_GUI_EXE);
     const QDir exeDir = QFileInfo(exe).absoluteDir();
-    const QStringList before = exeDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList before =
+        exeDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     test::TempDir cwd;
     const QString named = QString::fromStdString(cwd.File("new"));
-    for (const QStringList& args : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"--version"},
-                                    QStringList{"--data-dir", named, "--help"}}) {
+    for (const QStringList& args :
+         {QStringList{"--help"}, QStringList{"-h"}, QStringList{"--version"},
+          QStringList{"--data-dir", named, "--help"}}) {
         QProcess p;
         p.setWorkingDirectory(QString::fromStdString(cwd.Path()));
         p.start(exe, args);
@@ -303,13 +306,16 @@ void MainWindowTest::HelpAndVersionPrintAndTouchNoFolder() {
         QCOMPARE(p.exitCode(), 0);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         if (args.contains("--version"))
-            QCOMPARE(out, QStringLiteral("tessara %1\n").arg(QString::fromStdString(ProgramVersion())));
+            QCOMPARE(out,
+                     QStringLiteral("tessara %1\n").arg(QString::fromStdString(ProgramVersion())));
         else
-            QVERIFY2(out.startsWith(QStringLiteral("Использование: tessara")) && out.contains("--data-dir"),
+            QVERIFY2(out.startsWith(QStringLiteral("Использование: tessara")) &&
+                         out.contains("--data-dir"),
                      qPrintable(out));
     }
     QCOMPARE(exeDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
-    QVERIFY(QDir(QString::fromStdString(cwd.Path())).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QVERIFY(QDir(QString::fromStdString(cwd.Path()))
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -12,12 +12,12 @@
 #include "config/form_config.h"
 #include "gui_test_support.h"
 #include "main/command_table.h"
+#include "main/gui_host.h"
 #include "main/status_panels.h"
 #include "model/draw_archive.h"
 #include "online/draws_download.h"
 #include "online/form_proxy.h"
 #include "online/form_wait.h"
-#include "main/gui_host.h"
 #include "test_support.h"
 
 using namespace tessara;

@@ -81,10 +81,10 @@ class RegularsGuiTest : public QObject {
 
 void RegularsGuiTest::init() {
     dir_ = std::make_unique<test::TempDir>();
-    WriteDrawsFile(dir_->File(DrawsFileName),
-                   {test::MakeDraw(101, {1, 2, 3, 4, 5, 6}), test::MakeDraw(102, {8, 9, 10, 11, 12, 13}),
-                    test::MakeDraw(103, {20, 21, 22, 30, 31, 32}),
-                    test::MakeDraw(104, {7, 19, 3, 40, 22, 11})});
+    WriteDrawsFile(dir_->File(DrawsFileName), {test::MakeDraw(101, {1, 2, 3, 4, 5, 6}),
+                                               test::MakeDraw(102, {8, 9, 10, 11, 12, 13}),
+                                               test::MakeDraw(103, {20, 21, 22, 30, 31, 32}),
+                                               test::MakeDraw(104, {7, 19, 3, 40, 22, 11})});
     test::StartMainWindow(dir_->Path(), window_, prompts_);
 }
 
@@ -114,7 +114,8 @@ void RegularsGuiTest::AddFromTheSelectedCombinationAndFromTheDraw() {
         auto* field = form->findChild<QLineEdit*>("edCombStart");
         QCOMPARE(field->text(), QStringLiteral("1;2;3;4;5;7"));
         QVERIFY(field->isEnabled());
-        QCOMPARE(form->findChild<QLineEdit*>("edComment")->text(), QStringLiteral("Регулярная ставка"));
+        QCOMPARE(form->findChild<QLineEdit*>("edComment")->text(),
+                 QStringLiteral("Регулярная ставка"));
         form->findChild<QRadioButton*>("rbUseLastDraw")->setChecked(true);
         QVERIFY(!field->isEnabled());
         form->findChild<QRadioButton*>("rbUseMyComb")->setChecked(true);
@@ -154,7 +155,8 @@ void RegularsGuiTest::AddFromTheSelectedCombinationAndFromTheDraw() {
     const QAbstractItemModel* m = Tables()->model();
     QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Стартовая комбинация"));
     QCOMPARE(m->rowCount(), 4);
-    QCOMPARE(RowTexts(m, 0), (QStringList{"Регулярная ставка", "1;2;3;4;5;40", "10", "1;2;3;4;5;40", "0"}));
+    QCOMPARE(RowTexts(m, 0),
+             (QStringList{"Регулярная ставка", "1;2;3;4;5;40", "10", "1;2;3;4;5;40", "0"}));
     QCOMPARE(RowTexts(m, 1).at(0), QStringLiteral("Пара (2)"));
     QCOMPARE(RowTexts(m, 2), (QStringList{"Пара (3)", "1;2;3;4;5;8", "1", "1;2;3;4;5;8", "0"}));
     QCOMPARE(RowTexts(m, 3).mid(0, 3), (QStringList{"Тираж", "0;0;0;0;0;0", "1"}));
@@ -177,7 +179,8 @@ void RegularsGuiTest::StakeByRuleAndTheTest() {
     QCOMPARE(Work().StakesCount(), 0);
 
     test::OnNextModal<TFormStake>([](TFormStake* form) {
-        QCOMPARE(form->findChild<QLineEdit*>("edStakeData")->text(), QStringLiteral("11;12;13;14;15;16"));
+        QCOMPARE(form->findChild<QLineEdit*>("edStakeData")->text(),
+                 QStringLiteral("11;12;13;14;15;16"));
         form->accept();
     });
     Tables()->setCurrentIndex(Tables()->model()->index(0, 0));
@@ -297,8 +300,8 @@ void RegularsGuiTest::Screenshots() {
     QCoreApplication::processEvents();
     QVERIFY(window_->grab().save(out + "/regulars_tab.png"));
     Ratings()->selectAll();
-    for (const char* name : {"StakesGraphDraws", "StakesGraphOverlap", "StakesGraphProfits",
-                             "RatingsGraphOverlap"}) {
+    for (const char* name :
+         {"StakesGraphDraws", "StakesGraphOverlap", "StakesGraphProfits", "RatingsGraphOverlap"}) {
         test::OnNextModal<TFormGraph>([&](TFormGraph* form) {
             form->resize(900, 560);
             QTest::qWait(200);

@@ -385,14 +385,16 @@ void ScenarioGuiTest::RunTestAndStopThroughTheCommands() {
             Tab()->Panel(2)->text() != QStringLiteral("Строка: 1"))
             return;
         const auto* left = window_->findChild<QTabWidget*>("pcLeft");
-        lockedWhileRunning = !List()->isEnabled() && !left->isTabEnabled(0) && !left->isTabEnabled(1);
+        lockedWhileRunning =
+            !List()->isEnabled() && !left->isTabEnabled(0) && !left->isTabEnabled(1);
         QVERIFY(window_->Commands().Execute(QStringLiteral("ScriptStop")));
         clicker.stop();
     });
     clicker.start();
     QVERIFY(window_->Commands().Execute(QStringLiteral("ScriptTest")));
     QVERIFY(lockedWhileRunning);
-    QVERIFY(prompts_->Seen.contains(QStringLiteral("Подтверждение|Остановить выполнение сценария?")));
+    QVERIFY(
+        prompts_->Seen.contains(QStringLiteral("Подтверждение|Остановить выполнение сценария?")));
     QCOMPARE(Work().DrawsOffset(), 4);
     QCOMPARE(Tab()->Panel(4)->text(), QStringLiteral("Сценарий завершен!"));
     QVERIFY(List()->isEnabled());
@@ -426,9 +428,10 @@ void ScenarioGuiTest::EveryButtonShowsInTheDefaultWindow() {
     // Nothing hides behind an overflow: every button lies whole inside the
     // panel, none over another, and the panel sits above the list.
     QList<QRect> placed;
-    for (const char* name : {"ScriptOpen", "ScriptSave", "ScriptAdd", "ScriptEdit", "ScriptDel", "ScriptUp",
-                             "ScriptDown", "ScriptRun", "ScriptTest", "ScriptStop"}) {
-        const auto* button = panel->findChild<QToolButton*>(QStringLiteral("btn") + QLatin1String(name));
+    for (const char* name : {"ScriptOpen", "ScriptSave", "ScriptAdd", "ScriptEdit", "ScriptDel",
+                             "ScriptUp", "ScriptDown", "ScriptRun", "ScriptTest", "ScriptStop"}) {
+        const auto* button =
+            panel->findChild<QToolButton*>(QStringLiteral("btn") + QLatin1String(name));
         QVERIFY2(button, name);
         QVERIFY2(button->isVisible(), name);
         QVERIFY2(panel->rect().contains(button->geometry()), name);

@@ -1,7 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QChart>
-#include <QTableWidget>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -12,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 #include <memory>
 
@@ -51,7 +51,8 @@ QString NumbersText(const QAbstractItemModel* m, int row, int col) {
     QStringList out;
     for (const QVariant& item : m->data(m->index(row, col), StakesModel::NumbersRole).toList()) {
         const QVariantList pair = item.toList();
-        out << pair.value(0).toString() + (pair.value(1).toBool() ? QStringLiteral("*") : QString());
+        out << pair.value(0).toString() +
+                   (pair.value(1).toBool() ? QStringLiteral("*") : QString());
     }
     return out.join(QLatin1Char(' '));
 }
@@ -126,8 +127,8 @@ class StakesGuiTest : public QObject {
 void StakesGuiTest::init() {
     dir_ = std::make_unique<test::TempDir>();
     WriteDrawsFile(dir_->File(DrawsFileName),
-                   {test::MakeDraw(101, {1, 2, 3, 4, 5, 6}), test::MakeDraw(102, {8, 9, 10, 11, 12, 13}),
-                    test::MakeDraw(103, kDraw103)});
+                   {test::MakeDraw(101, {1, 2, 3, 4, 5, 6}),
+                    test::MakeDraw(102, {8, 9, 10, 11, 12, 13}), test::MakeDraw(103, kDraw103)});
     StartWindow();
     // A ticket costs 5, three matches pay 25, four 250.
     TConfigData config = Work().Config();
@@ -142,9 +143,7 @@ void StakesGuiTest::cleanup() {
     dir_.reset();
 }
 
-void StakesGuiTest::StartWindow() {
-    test::StartMainWindow(dir_->Path(), window_, prompts_);
-}
+void StakesGuiTest::StartWindow() { test::StartMainWindow(dir_->Path(), window_, prompts_); }
 
 void StakesGuiTest::ShowWindow() {
     window_->show();
@@ -170,9 +169,9 @@ void StakesGuiTest::GridShowsStakesFromTheFile() {
         QVERIFY(Grid()->horizontalHeader()->sectionSize(c) >= StakesGridColumnWidth(c));
     QCOMPARE(Grid()->horizontalHeader()->sectionSize(StakesModel::ColComment), 1000);
 
-    MakeStake(103, {3, 7, 15, 22, 30, 41}, "Тест");   // three matches: 25 - 5
-    MakeStake(104, {1, 2, 4, 5, 6, 8}, "Ждёт");       // no draw yet
-    MakeStake(103, {1, 2, 4, 5, 6, 8, 9}, "Мимо");    // seven numbers, nothing matched
+    MakeStake(103, {3, 7, 15, 22, 30, 41}, "Тест");  // three matches: 25 - 5
+    MakeStake(104, {1, 2, 4, 5, 6, 8}, "Ждёт");      // no draw yet
+    MakeStake(103, {1, 2, 4, 5, 6, 8, 9}, "Мимо");   // seven numbers, nothing matched
 
     QCOMPARE(m->rowCount(), 3);
     QCOMPARE(Panel(StatusPanels::StakesCount), QStringLiteral("Ставок: 3"));
@@ -201,9 +200,9 @@ void StakesGuiTest::GridShowsStakesFromTheFile() {
     QVERIFY(HasBlue(CellImage(Grid(), 0, StakesModel::ColNumbers)));
     QVERIFY(HasBlue(CellImage(Grid(), 0, StakesModel::ColResult)));
     QVERIFY(!HasBlue(CellImage(Grid(), 2, StakesModel::ColNumbers)));
-    QCOMPARE(m->data(m->index(0, StakesModel::ColProfit), Qt::TextAlignmentRole)
-                 .value<Qt::Alignment>(),
-             Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(
+        m->data(m->index(0, StakesModel::ColProfit), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+        Qt::AlignRight | Qt::AlignVCenter);
 
     // A new draw checks the waiting stake with the next check.
     QVERIFY(Work().AddDraw(test::MakeDraw(104, {1, 2, 4, 30, 31, 32})));
@@ -217,17 +216,30 @@ void StakesGuiTest::StakeDialogChecksItsFields_data() {
     QTest::addColumn<QString>("drawsCount");  // typed into the field; empty leaves it
     QTest::addColumn<QString>("message");
     const QString badComb = QStringLiteral("Ошибка|Введена некорректная комбинация!\n\n");
-    QTest::newRow("five") << "1;2;3;4;5" << "к" << "" << badComb + "нужно от 6 до 10 чисел, введено 5";
-    QTest::newRow("eleven") << "1;2;3;4;5;6;7;8;9;10;11" << "к" << ""
-                            << badComb + "нужно от 6 до 10 чисел, введено 11";
-    QTest::newRow("43") << "1;2;3;4;5;43" << "к" << "" << badComb + "число 43 вне диапазона 1..42";
-    QTest::newRow("twice") << "1,2,3,4,5,5" << "к" << "" << badComb + "число 5 повторяется";
-    QTest::newRow("word") << "1;2;3;4;5;x" << "к" << "" << badComb + "\"x\" не число";
-    QTest::newRow("no comment") << "1;2;3;4;5;6" << "" << ""
-                                << QStringLiteral("Ошибка|Необходимо ввести комментарий!");
-    QTest::newRow("no draws") << "1;2;3;4;5;6" << "к" << "0"
-                              << QStringLiteral("Ошибка|Некорректное количество тиражей!\n\n"
-                                                "нужно число от 1 до 65535, введено \"0\"");
+    QTest::newRow("five") << "1;2;3;4;5"
+                          << "к"
+                          << "" << badComb + "нужно от 6 до 10 чисел, введено 5";
+    QTest::newRow("eleven") << "1;2;3;4;5;6;7;8;9;10;11"
+                            << "к"
+                            << "" << badComb + "нужно от 6 до 10 чисел, введено 11";
+    QTest::newRow("43") << "1;2;3;4;5;43"
+                        << "к"
+                        << "" << badComb + "число 43 вне диапазона 1..42";
+    QTest::newRow("twice") << "1,2,3,4,5,5"
+                           << "к"
+                           << "" << badComb + "число 5 повторяется";
+    QTest::newRow("word") << "1;2;3;4;5;x"
+                          << "к"
+                          << "" << badComb + "\"x\" не число";
+    QTest::newRow("no comment") << "1;2;3;4;5;6"
+                                << ""
+                                << "" << QStringLiteral("Ошибка|Необходимо ввести комментарий!");
+    QTest::newRow("no draws") << "1;2;3;4;5;6"
+                              << "к"
+                              << "0"
+                              << QStringLiteral(
+                                     "Ошибка|Некорректное количество тиражей!\n\n"
+                                     "нужно число от 1 до 65535, введено \"0\"");
 }
 
 void StakesGuiTest::StakeDialogChecksItsFields() {
@@ -240,7 +252,9 @@ void StakesGuiTest::StakeDialogChecksItsFields() {
         form->findChild<QLineEdit*>("edStakeData")->setText(numbers);
         form->findChild<QLineEdit*>("edComment")->setText(comment);
         if (!drawsCount.isEmpty())
-            form->findChild<QSpinBox*>("edDrawsCount")->findChild<QLineEdit*>()->setText(drawsCount);
+            form->findChild<QSpinBox*>("edDrawsCount")
+                ->findChild<QLineEdit*>()
+                ->setText(drawsCount);
         form->accept();
         refused = form->isVisible();
     });
@@ -395,8 +409,9 @@ void StakesGuiTest::RatingsListSortsByClickAndFollowsTheMode() {
     tabs->setCurrentWidget(Ratings()->parentWidget());
     QHeaderView* header = Ratings()->horizontalHeader();
     const auto click = [&](int column) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
     };
     click(1);  // "Ставок": most first
     QCOMPARE(Work().RatingsSortColumn(), 1);
@@ -433,7 +448,8 @@ void StakesGuiTest::RatingsBecomeScenarioLinesAndACsvFile() {
     QVERIFY(Execute("RatingsToScript"));
     QCOMPARE(Work().Scenario().size(), before + 1);
     QCOMPARE(Work().Scenario().back(),
-             std::string("EXCL:10#EXT|TSD#SUMS:10#LMV:3#SF:1|TSD#NUMS:5#LNO:#SF:0| | | | | |03.012: мой"));
+             std::string(
+                 "EXCL:10#EXT|TSD#SUMS:10#LMV:3#SF:1|TSD#NUMS:5#LNO:#SF:0| | | | | |03.012: мой"));
     QCOMPARE(prompts_->Seen,
              QStringList{"Ошибка|Строку\n\nпросто имя\n\nневозможно добавить в сценарий!"});
     QCOMPARE(window_->findChild<QTabWidget*>("pcRight")->currentWidget()->objectName(),
@@ -474,8 +490,9 @@ void StakesGuiTest::RatingsAgainstChance() {
         QCOMPARE(table->rowCount(), expected);
         const std::string name = RatingName(Work().Ratings()[0]);
         QCOMPARE(table->item(0, 0)->text(), QString::fromStdString(name));
-        QCOMPARE(table->item(0, table->columnCount() - 1)->text(),
-                 QString::fromStdString(LuckRowTexts(form->Results()[0], DecimalSeparator()).back()));
+        QCOMPARE(
+            table->item(0, table->columnCount() - 1)->text(),
+            QString::fromStdString(LuckRowTexts(form->Results()[0], DecimalSeparator()).back()));
         QCOMPARE(form->Chart()->series().size(), 2);
         form->close();
         QTRY_VERIFY(!QApplication::topLevelWidgets().contains(form));
@@ -491,9 +508,12 @@ void StakesGuiTest::MenusHoldTheCommands() {
     QStringList stakes;
     for (QAction* a : window_->menuBar()->actions().at(menus.indexOf("Ставки"))->menu()->actions())
         stakes << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
-    QCOMPARE(stakes.join(' '), QStringLiteral("StakeAdd StakeAddRandom StakeAddSelected StakeAddAll SystemStakeFilter SystemStakeAll | "
-                                              "StakeDel StakeFilter StakeClear | StakesGraphDraws | StakesXlsExport | StakesCheckManual | "
-                                              "LogStakes LogStakesDelete StakesScroll StakesCheckLine"));
+    QCOMPARE(stakes.join(' '),
+             QStringLiteral("StakeAdd StakeAddRandom StakeAddSelected StakeAddAll "
+                            "SystemStakeFilter SystemStakeAll | "
+                            "StakeDel StakeFilter StakeClear | StakesGraphDraws | StakesXlsExport "
+                            "| StakesCheckManual | "
+                            "LogStakes LogStakesDelete StakesScroll StakesCheckLine"));
     QCOMPARE(Action("StakeAddAll")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F4));
     QCOMPARE(Action("StakeClear")->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Delete));
     QCOMPARE(window_->Commands().Row("RatingsRefresh")->Category, QStringLiteral("Ставки"));

@@ -9,16 +9,16 @@
 #include <QtTest>
 #include <memory>
 
-#include "base/ini_file.h"
 #include "app/workspace.h"
+#include "base/ini_file.h"
 #include "config/form_config.h"
 #include "draws/form_info.h"
 #include "gui_test_support.h"
+#include "help/form_help.h"
 #include "main/command_table.h"
 #include "main/main_window.h"
 #include "model/draw_archive.h"
 #include "model/game.h"
-#include "help/form_help.h"
 #include "stats/form_filters.h"
 #include "test_support.h"
 
@@ -282,7 +282,8 @@ void StatsGuiTest::DescriptionOfTheSelectedMethod() {
     // The manager, a modal window itself, shows the page in a modal window.
     QString page;
     RunManager([&](TFormFilters* form) {
-        form->findChild<QTreeWidget*>("tvFilters")->setCurrentItem(MethodNode(form, Method("SUM2")));
+        form->findChild<QTreeWidget*>("tvFilters")
+            ->setCurrentItem(MethodNode(form, Method("SUM2")));
         test::OnNextModal<TFormHelp>([&](TFormHelp* help) { page = help->Page(); });
         Trigger(form, "acDescription");
         form->reject();

@@ -12,8 +12,8 @@
 #include <memory>
 #include <set>
 
-#include "base/ini_file.h"
 #include "app/workspace.h"
+#include "base/ini_file.h"
 #include "gui_test_support.h"
 #include "main/command_table.h"
 #include "main/main_window.h"

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -24,8 +26,6 @@
 #include "stakes/form_multi.h"
 #include "systems/form_make_system.h"
 #include "systems/form_system.h"
-#include <QProgressBar>
-#include <QSpinBox>
 #include "test_support.h"
 
 using namespace tessara;
@@ -131,13 +131,16 @@ class SystemsGuiTest : public QObject {
         QVERIFY(form.Result());
         auto* wheel = form.findChild<QTableWidget*>(QStringLiteral("sgWheel"));
         QCOMPARE(Cell(wheel, 2, 1), QStringLiteral("3 из 3"));
-        QVERIFY(form.findChild<QLabel*>(QStringLiteral("lbBest"))->text().startsWith(QStringLiteral("Лучший размер: ")));
+        QVERIFY(form.findChild<QLabel*>(QStringLiteral("lbBest"))
+                    ->text()
+                    .startsWith(QStringLiteral("Лучший размер: ")));
         QVERIFY(save->isEnabled());
         Shot(&form, "make_system");
         const QString path = form.Save();
         QVERIFY(std::filesystem::exists(path.toStdString()));
-        QCOMPARE(QString::fromStdString(ws.Systems().ChosenSystem(12)),
-                 QString::fromStdString(std::filesystem::path(path.toStdString()).filename().string()));
+        QCOMPARE(
+            QString::fromStdString(ws.Systems().ChosenSystem(12)),
+            QString::fromStdString(std::filesystem::path(path.toStdString()).filename().string()));
         QVERIFY(!save->isEnabled());
 
         // A refused choice says why and starts nothing.
@@ -153,7 +156,10 @@ class SystemsGuiTest : public QObject {
         form.findChild<QSpinBox*>(QStringLiteral("seIf"))->setValue(6);
         form.findChild<QSpinBox*>(QStringLiteral("seSeconds"))->setValue(600);
         form.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(form.findChild<QLabel*>(QStringLiteral("lbBest"))->text().contains(QStringLiteral("Лучший")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.findChild<QLabel*>(QStringLiteral("lbBest"))
+                                     ->text()
+                                     .contains(QStringLiteral("Лучший")),
+                                 20000);
         Shot(&form, "make_system_running");
         stop->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.Running(), 20000);
@@ -175,7 +181,8 @@ class SystemsGuiTest : public QObject {
         // Without one line exactly one 6-subset of the 7 falls short.
         combs->setPlainText(FullWheelOf7(3));
         QTRY_COMPARE(Cell(wheel, 5, 1), QStringLiteral("5 из 6"));
-        QVERIFY2(Cell(wheel, 5, 7).startsWith(QStringLiteral("1 (")), qPrintable(Cell(wheel, 5, 7)));
+        QVERIFY2(Cell(wheel, 5, 7).startsWith(QStringLiteral("1 (")),
+                 qPrintable(Cell(wheel, 5, 7)));
         combs->clear();
         QTRY_COMPARE(Cell(wheel, 5, 1), QString());
     }
@@ -188,7 +195,8 @@ class SystemsGuiTest : public QObject {
         data.author = "Анна";
         TFormSystem form(host, data, false);
         form.findChild<QLineEdit*>(QStringLiteral("edTitle"))->setText(QStringLiteral("Т"));
-        form.findChild<QPlainTextEdit*>(QStringLiteral("edDescr"))->setPlainText(QStringLiteral("О"));
+        form.findChild<QPlainTextEdit*>(QStringLiteral("edDescr"))
+            ->setPlainText(QStringLiteral("О"));
         form.findChild<QPlainTextEdit*>(QStringLiteral("edCombs"))->setPlainText(FullWheelOf7(0));
         form.Normalise();
         auto* nums = form.findChild<QLineEdit*>(QStringLiteral("edNums"));
@@ -212,9 +220,7 @@ class SystemsGuiTest : public QObject {
         tSystemData huge;
         huge.clist = lines.join(QStringLiteral("\r\n")).toStdString();
         test::RecordingHost host;
-        {
-            TFormSystem closed(host, huge, true);
-        }
+        { TFormSystem closed(host, huge, true); }
         TFormSystem form(host, huge, false);
         form.findChild<QPlainTextEdit*>(QStringLiteral("edCombs"))->setPlainText(FullWheelOf7(0));
         QTRY_COMPARE(Cell(form.WheelTable(), 5, 1), QStringLiteral("6 из 6"));
@@ -260,8 +266,10 @@ class SystemsGuiTest : public QObject {
                          QStringLiteral("10"));
                 QCOMPARE(form->findChild<QLabel*>(QStringLiteral("lbCSize"))->text(),
                          QStringLiteral("4"));
-                for (int m = 1; m <= 6; ++m) QTRY_COMPARE(Cell(form->WheelTable(), m - 1, 1), guarantees[m - 1]);
-                form->findChild<QLineEdit*>(QStringLiteral("edTitle"))->setText(QStringLiteral("Десятка Анны"));
+                for (int m = 1; m <= 6; ++m)
+                    QTRY_COMPARE(Cell(form->WheelTable(), m - 1, 1), guarantees[m - 1]);
+                form->findChild<QLineEdit*>(QStringLiteral("edTitle"))
+                    ->setText(QStringLiteral("Десятка Анны"));
                 form->findChild<QPlainTextEdit*>(QStringLiteral("edDescr"))
                     ->setPlainText(QStringLiteral("Четыре строки на десять чисел"));
                 form->findChild<QLineEdit*>(QStringLiteral("edOlap"))->setText(QStringLiteral("2"));
@@ -270,8 +278,9 @@ class SystemsGuiTest : public QObject {
             });
             QVERIFY(window->Commands().Execute(QStringLiteral("SystemsAdd")));
             QVERIFY(stayedOpen);
-            QCOMPARE(prompts->Seen, QStringList{QStringLiteral(
-                                        "Предупреждение|Название системы должно быть указано обязательно!")});
+            QCOMPARE(prompts->Seen,
+                     QStringList{QStringLiteral(
+                         "Предупреждение|Название системы должно быть указано обязательно!")});
             QCOMPARE(list->model()->rowCount(), 1);
             QCOMPARE(RowTexts(list->model(), 0, 0, 4),
                      (QStringList{"Десятка Анны", "Анна", "10", "2", "4"}));
@@ -290,8 +299,9 @@ class SystemsGuiTest : public QObject {
         CommandTable& commands = window->Commands();
         auto* list = window->findChild<QTableView*>(QStringLiteral("lvSystems"));
         QCOMPARE(list->model()->rowCount(), 1);  // listed at start-up
-        list->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list->selectionModel()->setCurrentIndex(
+            list->model()->index(0, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         commands.Update();
         QVERIFY(!commands.Action(QStringLiteral("SystemsDel"))->isEnabled());
         QVERIFY(commands.Execute(QStringLiteral("SystemsDownload")));
@@ -343,15 +353,17 @@ class SystemsGuiTest : public QObject {
         QVERIFY2(prompts->Seen.isEmpty(), qPrintable(prompts->Seen.join('\n')));
 
         // The fourth line holds positions 1 and 10, 3 and 7: not in the list.
-        const QAbstractItemModel* m = window->findChild<QTableView*>(QStringLiteral("sgStakes"))->model();
+        const QAbstractItemModel* m =
+            window->findChild<QTableView*>(QStringLiteral("sgStakes"))->model();
         QCOMPARE(m->rowCount(), 3);
         const QString sample = QString::number(listed);
-        const QStringList made[] = {{"3;11;15;19;23;27"}, {"7;23;27;31;35;40"}, {"3;11;15;31;35;40"}};
+        const QStringList made[] = {
+            {"3;11;15;19;23;27"}, {"7;23;27;31;35;40"}, {"3;11;15;31;35;40"}};
         for (int r = 0; r < 3; ++r) {
             QCOMPARE(RowTexts(m, r, 0, 3),
                      (QStringList{QString::number(draw), "Система", made[r][0], sample}));
-            QVERIFY(m->index(r, 8).data().toString().endsWith(QStringLiteral("[комбинации]: 6-10-2_") +
-                                                              QString::asprintf("%04d", id)));
+            QVERIFY(m->index(r, 8).data().toString().endsWith(
+                QStringLiteral("[комбинации]: 6-10-2_") + QString::asprintf("%04d", id)));
         }
         ShowTab(window.get(), QStringLiteral("Ставки"));
         Shot(window.get(), "sys-stakes");

@@ -15,17 +15,17 @@
 #include <memory>
 
 #include "app/workspace.h"
-#include "gui_test_support.h"
 #include "export/export_file_dialog.h"
+#include "gui_test_support.h"
 #include "help/form_help.h"
 #include "main/command_table.h"
 #include "main/form_about.h"
 #include "main/form_first_run.h"
+#include "main/main_window.h"
 #include "main/menu_layout.h"
 #include "main/user_locale.h"
-#include "stats/stat_list.h"
-#include "main/main_window.h"
 #include "scenario/form_test_count.h"
+#include "stats/stat_list.h"
 #include "test_support.h"
 
 using namespace tessara;
@@ -157,10 +157,10 @@ void TourTest::PopupsHelpAndDialogs() {
     for (int64_t row : {0, 1000})
         window.Work().CreateStake(window.Work().PrefillManualStake(&window.Work().Combs()[row]), 1);
 
-    const char* const lists[] = {"lvDraws",  "lvCombs",    "lvDrawsStat", "chDrawsStat",
-                                 "crtDrawsGraph", "sgCard", "sgLayout",   "sgWeek",
-                                 "crtWeek",  "sgStakes",   "lvRatings",   "lvTables",
-                                 "lvScript", "lvOnlineScripts", "lvSystems"};
+    const char* const lists[] = {"lvDraws",       "lvCombs",         "lvDrawsStat", "chDrawsStat",
+                                 "crtDrawsGraph", "sgCard",          "sgLayout",    "sgWeek",
+                                 "crtWeek",       "sgStakes",        "lvRatings",   "lvTables",
+                                 "lvScript",      "lvOnlineScripts", "lvSystems"};
     for (const char* name : lists) {
         auto* w = window.findChild<QWidget*>(QString::fromLatin1(name));
         if (!w) {
@@ -224,7 +224,8 @@ void TourTest::PopupsHelpAndDialogs() {
     edit.show();
     edit.selectAll();
     GrabNext(out + QStringLiteral("/line_edit_menu.png"));
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), edit.mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                edit.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&edit, &menuEvent);
     QTest::qWait(600);
 }

@@ -100,8 +100,8 @@ void ViewsGraphGuiTest::cleanup() {
 void ViewsGraphGuiTest::GraphOfTheSelectedKind() {
     ShowGraphs();
     SelectGraph("SUMS");
-    const TDrawGraph expected = ComputeDrawGraph(Work().Stats(), Work().Stats().FindMethod("SUMS"),
-                                                 100, 0, false, "");
+    const TDrawGraph expected =
+        ComputeDrawGraph(Work().Stats(), Work().Stats().FindMethod("SUMS"), 100, 0, false, "");
     const QList<QLineSeries*> lines = Lines(Tab()->Chart());
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0]->name(), GraphBox()->currentText());

@@ -118,7 +118,8 @@ void ViewsGuiTest::CardShowsTheArchiveAndFilters() {
     // Only empty cells: the message, and the list stays.
     Select(grid, 0, 3, 1, 4);
     QVERIFY(Run("CardFilter_Exclude"));
-    QCOMPARE(prompts_->Seen.value(0), QStringLiteral("Ошибка|В выделенном диапазоне нет значений для фильтра!"));
+    QCOMPARE(prompts_->Seen.value(0),
+             QStringLiteral("Ошибка|В выделенном диапазоне нет значений для фильтра!"));
     QCOMPARE(window_->Work().CombsCount(), 1407406);
     QCOMPARE(window_->Work().FilterLog().size(), size_t{1});
 }
@@ -211,7 +212,8 @@ void ViewsGuiTest::TabsAndOptionsAreKept() {
     // Shown again, the tab comes to the front with a fresh scheme.
     QVERIFY(Run("TabLayout"));
     QCOMPARE(right->currentWidget(), window_->Views().Layout());
-    QCOMPARE(window_->Views().Layout()->Grid()->horizontalHeaderItem(0)->text(), QStringLiteral("101"));
+    QCOMPARE(window_->Views().Layout()->Grid()->horizontalHeaderItem(0)->text(),
+             QStringLiteral("101"));
 }
 
 void ViewsGuiTest::ScreenshotsOfTheDemoData() {

@@ -1,3 +1,5 @@
+#include "online/script_library.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include "app/workspace.h"
 #include "model/error.h"
 #include "online/base64.h"
-#include "online/script_library.h"
 #include "online/server_rows.h"
 #include "server_support.h"
 
@@ -36,11 +37,14 @@ TEST(ScriptInfo, ReadsEveryFieldRule) {
         bool Mine, Applicable, Editable;
     } cases[] = {
         // another application's entry: shown, but neither downloadable nor editable
-        {"<key_cl_mail>anna@x.org</key_cl_mail><uniapps>0</uniapps><app_guid>" + other + "</app_guid>",
+        {"<key_cl_mail>anna@x.org</key_cl_mail><uniapps>0</uniapps><app_guid>" + other +
+             "</app_guid>",
          true, false, false},
-        {"<key_cl_mail>ANNA@X.org</key_cl_mail><app_guid>" + std::string(ApplicationId) + "</app_guid>",
+        {"<key_cl_mail>ANNA@X.org</key_cl_mail><app_guid>" + std::string(ApplicationId) +
+             "</app_guid>",
          true, true, true},
-        {"<key_cl_mail>boris@x.org</key_cl_mail><uniapps>1</uniapps><app_guid>" + other + "</app_guid>",
+        {"<key_cl_mail>boris@x.org</key_cl_mail><uniapps>1</uniapps><app_guid>" + other +
+             "</app_guid>",
          false, true, false},
     };
     for (const Case& c : cases) {
@@ -52,8 +56,9 @@ TEST(ScriptInfo, ReadsEveryFieldRule) {
     }
 
     const tScriptInfo s = ParseScriptInfo(
-        ListRow("<rating_cnt>много</rating_cnt><rating_you>-1</rating_you><rating_avg>4,5</rating_avg>"
-                "<downloads>7</downloads><created></created><key_cl_lcid>1033</key_cl_lcid>"),
+        ListRow(
+            "<rating_cnt>много</rating_cnt><rating_you>-1</rating_you><rating_avg>4,5</rating_avg>"
+            "<downloads>7</downloads><created></created><key_cl_lcid>1033</key_cl_lcid>"),
         "", 1049);
     EXPECT_EQ(s.ratingCount, 0);
     EXPECT_DOUBLE_EQ(s.ratingAvg, 4.5);
@@ -88,7 +93,7 @@ TEST(ScriptInfo, DatesAreUtcShownInLocalTime) {
 // A stand-in server answering every page with a chosen text and keeping the
 // fields it received.
 class CannedServer {
-public:
+  public:
     CannedServer() {
         http_.Post(R"(/scripts/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
@@ -115,7 +120,7 @@ public:
     std::string ListAnswer;  // the list page's own answer when set
     std::vector<std::pair<std::string, std::multimap<std::string, std::string>>> Requests;
 
-private:
+  private:
     httplib::Server http_;
     int port_ = 0;
     std::thread thread_;
@@ -123,9 +128,10 @@ private:
 };
 
 class LibraryAnswers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(ws_.Online().SetSettings(Identity(server_.Url(), "Анна", "anna@x.org", "hw-a")));
+        ASSERT_TRUE(
+            ws_.Online().SetSettings(Identity(server_.Url(), "Анна", "anna@x.org", "hw-a")));
     }
     std::string LastError() const {
         return host_.Messages.empty() ? std::string() : host_.Messages.back().Text;
@@ -187,7 +193,8 @@ TEST_F(LibraryAnswers, SendsTheProtocolFields) {
     ASSERT_TRUE(lib.RateFocused(-1, ""));
     std::vector<std::string> values;
     for (size_t i = 0; i < server_.Requests.size(); ++i)
-        if (server_.Requests[i].first == "scr_setrate.php") values.push_back(server_.Field(i, "rate_value"));
+        if (server_.Requests[i].first == "scr_setrate.php")
+            values.push_back(server_.Field(i, "rate_value"));
     EXPECT_EQ(values, (std::vector<std::string>{"4", "0", "-1"}));
 
     server_.Answer = "<result><row><id_scripts>9</id_scripts></row></result>";

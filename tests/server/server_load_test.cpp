@@ -1,9 +1,9 @@
-#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <set>
 
@@ -55,12 +55,13 @@ TEST(ServerLoad, SixteenClientsOfTwoHundredMixedRequests) {
                 case 0:
                 case 1:
                     path = "scr_putscript.php";
-                    p = ident({{"del_mode", "0"},
-                               {"scr_id", "-1"},
-                               {"scr_publics", "1"},
-                               {"scr_title", "Сценарий " + std::to_string(k) + "-" + std::to_string(j)},
-                               {"scr_descr", "нагрузка"},
-                               {"scr_script", std::string(2000, 'x')}});
+                    p = ident(
+                        {{"del_mode", "0"},
+                         {"scr_id", "-1"},
+                         {"scr_publics", "1"},
+                         {"scr_title", "Сценарий " + std::to_string(k) + "-" + std::to_string(j)},
+                         {"scr_descr", "нагрузка"},
+                         {"scr_script", std::string(2000, 'x')}});
                     break;
                 case 2:
                 case 3:
@@ -75,7 +76,9 @@ TEST(ServerLoad, SixteenClientsOfTwoHundredMixedRequests) {
                     break;
                 case 7:
                     path = "scr_setrate.php";
-                    p = ident({{"scr_id", std::to_string(own)}, {"rate_value", "5"}, {"rate_notes", "ok"}});
+                    p = ident({{"scr_id", std::to_string(own)},
+                               {"rate_value", "5"},
+                               {"rate_notes", "ok"}});
                     break;
                 case 8:
                     path = "scr_chktitle.php";
@@ -143,7 +146,8 @@ TEST(ServerLoad, SixteenClientsOfTwoHundredMixedRequests) {
               << " requests/s, worst latency " << worstMicros.load() / 1000.0 << " ms, "
               << transportRetries.load() << " requests sent again\n";
     ::testing::Test::RecordProperty("requests_per_second", std::to_string(rps));
-    ::testing::Test::RecordProperty("worst_latency_ms", std::to_string(worstMicros.load() / 1000.0));
+    ::testing::Test::RecordProperty("worst_latency_ms",
+                                    std::to_string(worstMicros.load() / 1000.0));
 }
 
 }  // namespace

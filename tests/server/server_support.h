@@ -14,9 +14,8 @@ namespace tessara::test {
 // tessara-server on a free port of 127.0.0.1 over a temporary root folder,
 // served from a thread of its own for the life of the object.
 class RunningServer {
-public:
-    explicit RunningServer(const std::string& root = {},
-                           const server::TServerOptions& options = {},
+  public:
+    explicit RunningServer(const std::string& root = {}, const server::TServerOptions& options = {},
                            const std::string& host = "127.0.0.1");
     ~RunningServer();
     int Port() const { return port_; }
@@ -26,7 +25,7 @@ public:
     const std::string& Root() const { return root_; }
     server::TCatalogueServer& Server() { return *server_; }
 
-private:
+  private:
     TempDir dir_;
     std::string root_;
     std::string host_;

@@ -1,10 +1,9 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-
-#include <fmt/format.h>
 
 #include "archive_pages.h"
 #include "model/draw_archive.h"
@@ -34,7 +33,7 @@ Fields With(const User& u, Fields f) {
 }
 
 class ServerTest : public ::testing::Test {
-protected:
+  protected:
     std::string Post(const std::string& path, const Fields& f) {
         auto res = client_.Post(("/scripts/" + path).c_str(), f);
         if (!res) return "<no answer>";
@@ -52,14 +51,13 @@ protected:
     }
     int Publish(const User& u, const std::string& title, int id = -1, bool pub = true,
                 const std::string& script = "FILTER SUMS\r\nFILTER NUMS") {
-        const auto rows = Rows("scr_putscript.php",
-                               With(u, {{"del_mode", "0"},
-                                        {"scr_id", std::to_string(id)},
-                                        {"scr_uniapps", "0"},
-                                        {"scr_publics", pub ? "1" : "0"},
-                                        {"scr_title", EscapeText(title)},
-                                        {"scr_descr", EscapeText("описание")},
-                                        {"scr_script", EscapeText(script)}}));
+        const auto rows = Rows("scr_putscript.php", With(u, {{"del_mode", "0"},
+                                                             {"scr_id", std::to_string(id)},
+                                                             {"scr_uniapps", "0"},
+                                                             {"scr_publics", pub ? "1" : "0"},
+                                                             {"scr_title", EscapeText(title)},
+                                                             {"scr_descr", EscapeText("описание")},
+                                                             {"scr_script", EscapeText(script)}}));
         if (rows.empty() || !RowElement(rows.back(), "error").empty()) return -1;
         return RowIntStrict(rows.back(), "id_scripts");
     }
@@ -69,7 +67,8 @@ protected:
     }
     // Every list answer gives its total, here all on one page.
     std::vector<std::string> List(const User& u, int filter) {
-        const std::string answer = Post("scr_getlist.php", With(u, {{"fltid", std::to_string(filter)}}));
+        const std::string answer =
+            Post("scr_getlist.php", With(u, {{"fltid", std::to_string(filter)}}));
         const auto rows = ReadServerRows(answer);
         EXPECT_EQ(AnswerHeadInt(answer, "total"), int64_t(rows.size())) << "filter " << filter;
         return rows;
@@ -234,9 +233,10 @@ TEST_F(ServerTest, MalformedAndOversizedRequestsAreRefused) {
         {"scr_chktitle.php", {{"scr_id", ""}, {"scr_title", "t"}}},
         {"scr_setrate.php", With(Boris, {{"scr_id", sid}, {"rate_value", "four"}})},
         {"scr_putscript.php", With(Boris, {{"del_mode", "zero"}, {"scr_id", "-1"}})},
-        {"scr_putscript.php",
-         With(Boris, {{"del_mode", "0"}, {"scr_id", "-1"}, {"scr_title", std::string(65, 'x')},
-                      {"scr_script", "s"}})},
+        {"scr_putscript.php", With(Boris, {{"del_mode", "0"},
+                                           {"scr_id", "-1"},
+                                           {"scr_title", std::string(65, 'x')},
+                                           {"scr_script", "s"}})},
         {"scr_putscript.php",
          With(User{"Без почты", "", "h"},
               {{"del_mode", "0"}, {"scr_id", "-1"}, {"scr_title", "t"}, {"scr_script", "s"}})},
@@ -244,14 +244,16 @@ TEST_F(ServerTest, MalformedAndOversizedRequestsAreRefused) {
          With(User{"Без установки", "x@y", ""},
               {{"del_mode", "0"}, {"scr_id", "-1"}, {"scr_title", "t"}, {"scr_script", "s"}})},
         {"scr_putscript.php",
-         With(Boris, {{"del_mode", "0"}, {"scr_id", "-1"}, {"scr_title", " "}, {"scr_script", "s"}})},
+         With(Boris,
+              {{"del_mode", "0"}, {"scr_id", "-1"}, {"scr_title", " "}, {"scr_script", "s"}})},
         {"sys_getdata.php", {{"sys_id", "--1"}}},
         {"sys_putdata.php", With(Boris, {{"del_mode", "0"}, {"sys_id", "0"}, {"nums", "x"}})},
     };
     for (const auto& c : cases) EXPECT_NE(Refusal(c.Path, c.F), "") << c.Path;
 
-    auto big = client_.Post("/scripts/scr_putscript.php", std::string(server::MaxRequestBody + 1, 'a'),
-                            "application/x-www-form-urlencoded");
+    auto big =
+        client_.Post("/scripts/scr_putscript.php", std::string(server::MaxRequestBody + 1, 'a'),
+                     "application/x-www-form-urlencoded");
     ASSERT_TRUE(big);
     EXPECT_EQ(big->status, 413);
     EXPECT_EQ(ListIds(Boris, 0), std::vector<int>{id});  // nothing else got in
@@ -259,17 +261,16 @@ TEST_F(ServerTest, MalformedAndOversizedRequestsAreRefused) {
 
 TEST_F(ServerTest, SystemsAreStoredCheckedAndOwned) {
     auto put = [&](const User& u, int id, const std::string& clist, int csize, int del = 0) {
-        return Rows("sys_putdata.php",
-                    With(u, {{"del_mode", std::to_string(del)},
-                             {"sys_id", std::to_string(id)},
-                             {"nums", "8"},
-                             {"clen", "6"},
-                             {"olap", "3"},
-                             {"title", EscapeText("Система \"8\"")},
-                             {"descr", EscapeText("для восьми")},
-                             {"csize", std::to_string(csize)},
-                             {"clist", Base64Encode(EscapeText(clist))},
-                             {"url", "http://example.org/a?b=1"}}));
+        return Rows("sys_putdata.php", With(u, {{"del_mode", std::to_string(del)},
+                                                {"sys_id", std::to_string(id)},
+                                                {"nums", "8"},
+                                                {"clen", "6"},
+                                                {"olap", "3"},
+                                                {"title", EscapeText("Система \"8\"")},
+                                                {"descr", EscapeText("для восьми")},
+                                                {"csize", std::to_string(csize)},
+                                                {"clist", Base64Encode(EscapeText(clist))},
+                                                {"url", "http://example.org/a?b=1"}}));
     };
     const std::string clist = "01 02 03 04 05 06\r\n1,2,3,4,7,8\r\n3 4 5 6 7 8";
     auto rows = put(Anna, 0, clist, 3);
@@ -323,14 +324,15 @@ TEST_F(ServerTest, ServesArchivePagesNewestFirstAndStaticFiles) {
     EXPECT_EQ(p1.status, 200);
     EXPECT_NE(p1.body.find("<div class=\"ml-content\">"), std::string::npos);
     EXPECT_NE(p1.body.find("<ul class=\"s-paginator text-center\""), std::string::npos);
-    EXPECT_EQ(numbersOf(p1.body), (std::vector<int>{812, 811, 810, 809, 808, 807, 806, 805, 804, 803}));
+    EXPECT_EQ(numbersOf(p1.body),
+              (std::vector<int>{812, 811, 810, 809, 808, 807, 806, 805, 804, 803}));
     EXPECT_EQ(numbersOf(page(2).body), (std::vector<int>{802, 801}));
     EXPECT_TRUE(numbersOf(page(3).body).empty());
     const TDrawRecord& last = draws.back();
-    const std::string result = fmt::format("Результаты:</span> {}, {}, {}, {}, {}, {} + тессабол: {}</div>",
-                                           last.Numbers[0], last.Numbers[1], last.Numbers[2],
-                                           last.Numbers[3], last.Numbers[4], last.Numbers[5],
-                                           last.ExtraBall);
+    const std::string result =
+        fmt::format("Результаты:</span> {}, {}, {}, {}, {}, {} + тессабол: {}</div>",
+                    last.Numbers[0], last.Numbers[1], last.Numbers[2], last.Numbers[3],
+                    last.Numbers[4], last.Numbers[5], last.ExtraBall);
     EXPECT_NE(p1.body.find(result), std::string::npos);
 
     namespace fs = std::filesystem;
@@ -351,9 +353,10 @@ TEST(ServerStorage, KeepsTheCatalogueAcrossRestarts) {
     {
         RunningServer s(root.Path());
         httplib::Client c("127.0.0.1", s.Port());
-        auto res = c.Post("/scripts/scr_putscript.php",
-                          With(Anna, {{"del_mode", "0"}, {"scr_id", "-1"}, {"scr_title", "Долгий"},
-                                      {"scr_script", "x"}}));
+        auto res = c.Post("/scripts/scr_putscript.php", With(Anna, {{"del_mode", "0"},
+                                                                    {"scr_id", "-1"},
+                                                                    {"scr_title", "Долгий"},
+                                                                    {"scr_script", "x"}}));
         ASSERT_TRUE(res);
         id = RowIntStrict(ReadServerRows(res->body)[0], "id_scripts");
     }

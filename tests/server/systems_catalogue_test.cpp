@@ -1,13 +1,14 @@
+#include "online/systems_catalogue.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "app/workspace.h"
 #include "model/files.h"
 #include "online/base64.h"
 #include "online/system_files.h"
-#include "online/systems_catalogue.h"
 #include "server_support.h"
 #include "stakes/stake_record.h"
 
@@ -34,7 +35,7 @@ TCombination Comb(std::initializer_list<int> v) {
 
 // A stand-in server answering every systems page with a chosen text.
 class CannedServer {
-public:
+  public:
     CannedServer() {
         http_.Post(R"(/scripts/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.matches[1].str() == "sys_getlist.php" ? ListAnswer : DataAnswer,
@@ -51,16 +52,16 @@ public:
     std::string ListAnswer = "<result></result>";
     std::string DataAnswer = "<result></result>";
 
-private:
+  private:
     httplib::Server http_;
     int port_ = 0;
     std::thread thread_;
 };
 
 TEST(SystemDialog, NormalisesTheCombinationList) {
-    const TNormalisedCombs r = NormaliseSystemCombs(
-        {"1,2,3,4,5,6", " 3 4 5 ", "", "02-03-04-05-06-12", "1 2 3 4 5 6 7", "a b c d e f",
-         "1 2 3 4 5 5"});
+    const TNormalisedCombs r =
+        NormaliseSystemCombs({"1,2,3,4,5,6", " 3 4 5 ", "", "02-03-04-05-06-12", "1 2 3 4 5 6 7",
+                              "a b c d e f", "1 2 3 4 5 5"});
     EXPECT_EQ(r.Lines, (std::vector<std::string>{"01 02 03 04 05 06", "02 03 04 05 06 12"}));
     EXPECT_EQ(r.Nums, 12);
     EXPECT_EQ(NormaliseSystemCombs({"3 4 5"}).Nums, 0);
@@ -81,12 +82,32 @@ TEST(SystemDialog, ChecksTheFieldsInOrder) {
         TSystemField Field;
     } cases[] = {
         {[](tSystemData&) {}, TSystemField::None},
-        {[](tSystemData& d) { d.title = " "; d.nums = 3; }, TSystemField::Title},
-        {[](tSystemData& d) { d.nums = 6; d.olap = 9; }, TSystemField::Nums},
+        {[](tSystemData& d) {
+             d.title = " ";
+             d.nums = 3;
+         },
+         TSystemField::Title},
+        {[](tSystemData& d) {
+             d.nums = 6;
+             d.olap = 9;
+         },
+         TSystemField::Nums},
         {[](tSystemData& d) { d.nums = 43; }, TSystemField::Nums},
-        {[](tSystemData& d) { d.olap = 6; d.author.clear(); }, TSystemField::Olap},
-        {[](tSystemData& d) { d.author.clear(); d.description.clear(); }, TSystemField::Author},
-        {[](tSystemData& d) { d.description.clear(); d.clist.clear(); }, TSystemField::Descr},
+        {[](tSystemData& d) {
+             d.olap = 6;
+             d.author.clear();
+         },
+         TSystemField::Olap},
+        {[](tSystemData& d) {
+             d.author.clear();
+             d.description.clear();
+         },
+         TSystemField::Author},
+        {[](tSystemData& d) {
+             d.description.clear();
+             d.clist.clear();
+         },
+         TSystemField::Descr},
         {[](tSystemData& d) { d.clist = "\r\n"; }, TSystemField::Combs},
     };
     for (const Case& c : cases) {
@@ -115,10 +136,13 @@ TEST(SystemList, RowsPlaceholderAndMalformedAnswers) {
     EXPECT_EQ(SystemCellText(sys.Entries()[0], false, 2), "");
     EXPECT_TRUE(host.Messages.empty());
 
-    const std::string row = "<row><id>15</id><nums>10</nums><olap>3</olap><csize>120</csize><title>" +
-                            Base64Encode("Десятка") + "</title><author>Анна</author>"
-                            "<cl_mail>ANNA@x.org</cl_mail><descr>" + Base64Encode("О") +
-                            "</descr><created>2026-01-02 03:04:05</created><downloads>x</downloads></row>";
+    const std::string row =
+        "<row><id>15</id><nums>10</nums><olap>3</olap><csize>120</csize><title>" +
+        Base64Encode("Десятка") +
+        "</title><author>Анна</author>"
+        "<cl_mail>ANNA@x.org</cl_mail><descr>" +
+        Base64Encode("О") +
+        "</descr><created>2026-01-02 03:04:05</created><downloads>x</downloads></row>";
     server.ListAnswer = "<result>" + row + "</result>";
     sys.LoadSystemList();
     ASSERT_EQ(sys.Entries().size(), 1u);
@@ -172,7 +196,9 @@ TEST(SystemGame, MapsTheListNumbersInOrderOfFirstAppearance) {
          3,
          "Системная игра для 7 чисел [вся система]: 6-07-5_0003"},
         // The third system line is no combination of the list.
-        {TSystemGameMode::InList, {{3, 5, 7, 12, 28, 40}, {3, 5, 7, 12, 19, 40}}, 2,
+        {TSystemGameMode::InList,
+         {{3, 5, 7, 12, 28, 40}, {3, 5, 7, 12, 19, 40}},
+         2,
          "Системная игра для 7 чисел [комбинации]: 6-07-5_0003"},
     };
     for (const Case& c : cases) {

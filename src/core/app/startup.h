@@ -11,7 +11,7 @@ namespace tessara {
 // them in; the command line and tests leave them empty. They are called in
 // the fixed order of the two start-up stages.
 class StartupHooks {
-public:
+  public:
     virtual ~StartupHooks() = default;
     // Creation stage.
     virtual void HideSystemsTab() {}

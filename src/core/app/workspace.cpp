@@ -1,8 +1,9 @@
 #include "app/workspace.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
-#include <fmt/format.h>
 
 #include "base/view_keys.h"
 #include "model/draws_csv.h"
@@ -111,14 +112,16 @@ void Workspace::LoadDrawsFile() {
         std::string damaged;
         int count = 0;
         for (const TDrawRecord& d : archive_.Draws())
-            if (DrawIsDamaged(d) && ++count <= 20) damaged += (damaged.empty() ? "" : ", ") + std::to_string(d.DrawNo);
+            if (DrawIsDamaged(d) && ++count <= 20)
+                damaged += (damaged.empty() ? "" : ", ") + std::to_string(d.DrawNo);
         if (count > 20) damaged += fmt::format(" и еще {}", count - 20);
         if (count > 0)
-            host_.ShowMessage(MessageKind::Warning,
-                              fmt::format("В архиве поврежденные тиражи (номер вне диапазона, числа вне 1..42 "
-                                          "или повторяются): {}.\rОни не учитываются в статистике, фильтрах и "
-                                          "проверке ставок; исправьте их командой \"Изменить\".",
-                                          damaged));
+            host_.ShowMessage(
+                MessageKind::Warning,
+                fmt::format("В архиве поврежденные тиражи (номер вне диапазона, числа вне 1..42 "
+                            "или повторяются): {}.\rОни не учитываются в статистике, фильтрах и "
+                            "проверке ставок; исправьте их командой \"Изменить\".",
+                            damaged));
         drawsOffset_ = std::clamp(drawsOffset_, 0, std::max(archive_.Count() - 1, 0));
     }
     host_.Notify(Change::Archive);
@@ -164,8 +167,9 @@ bool Workspace::AddDraw(const TDrawRecord& draw) {
     // Two draws of one number make every look-up by number ambiguous: the
     // user says whether that is meant.
     if (archive_.FindDrawIndex(draw.DrawNo) >= 0 &&
-        !host_.Confirm(fmt::format("Тираж № {} уже есть в архиве.\r\rДобавить еще один тираж с этим номером?",
-                                   draw.DrawNo)))
+        !host_.Confirm(
+            fmt::format("Тираж № {} уже есть в архиве.\r\rДобавить еще один тираж с этим номером?",
+                        draw.DrawNo)))
         return false;
     archive_.Append(draw);
     const bool ok = SaveDrawsFile();
@@ -302,7 +306,8 @@ void Workspace::LoadViewOptions() {
     sortedDraws_ = ini.ReadBool(MainWindowSection, "SortedDraws", MainViewDefault("SortedDraws"));
     colorDraws_ = ini.ReadBool(MainWindowSection, "ColorDraws", MainViewDefault("ColorDraws"));
     LoadStakesOptions(ini);
-    regulars_->SetTabVisible(ini.ReadBool(MainWindowSection, "TabTables", MainViewDefault("TabTables")));
+    regulars_->SetTabVisible(
+        ini.ReadBool(MainWindowSection, "TabTables", MainViewDefault("TabTables")));
     library_->LoadViewOptions();
     systems_->LoadViewOptions();
 }

@@ -20,8 +20,8 @@
 #include "online/systems_catalogue.h"
 #include "stakes/ratings.h"
 #include "stakes/regulars.h"
-#include "stakes/stakes_file.h"
 #include "stakes/stake_logs.h"
+#include "stakes/stakes_file.h"
 #include "stakes/stakes_grid.h"
 #include "stats/stat_list.h"
 #include "stats/stat_source.h"
@@ -56,7 +56,7 @@ using TRowRanges = std::vector<std::pair<int64_t, int64_t>>;
 // program's main window owns one, the command line owns one, tests make their
 // own on a temporary folder.
 class Workspace {
-public:
+  public:
     Workspace(Host& host, std::string dataDir);
     ~Workspace();
     Workspace(const Workspace&) = delete;
@@ -376,7 +376,7 @@ public:
     void LoadViewOptions();
     void LoadStakesOptions(const IniFile& ini);
 
-private:
+  private:
     Host& host_;
     std::string dataDir_;
     ViewState viewState_;

@@ -1,18 +1,19 @@
 // The combination list of the workspace: generation, the undo copy, the
 // buffer file, list files, the clipboard text, deletions and queries.
-#include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <fmt/format.h>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <new>
+
 #include "app/workspace.h"
-#include "stats/parallel_filter.h"
 #include "model/error.h"
 #include "model/files.h"
 #include "model/format.h"
+#include "stats/parallel_filter.h"
 
 namespace tessara {
 
@@ -22,9 +23,12 @@ constexpr const char* kWait = MsgPleaseWait;
 
 // Shows "text ( завершено N % )..." about a hundred times over a pass.
 class Progress {
-public:
+  public:
     Progress(Host& host, std::string prefix, int64_t total)
-        : host_(host), prefix_(std::move(prefix)), total_(total), step_(std::max<int64_t>(total / 100, 1)) {}
+        : host_(host),
+          prefix_(std::move(prefix)),
+          total_(total),
+          step_(std::max<int64_t>(total / 100, 1)) {}
     void At(int64_t i) {
         if (i % step_ == 0 && total_ > 0) Show(i);
     }
@@ -36,10 +40,10 @@ public:
         next_ = i - i % step_ + step_;
     }
 
-private:
+  private:
     void Show(int64_t i) {
         host_.ShowStatus(prefix_ + FormatTemplate(" ( завершено %.0f %% )...",
-                                                {static_cast<double>(i + 1) * 100.0 / total_}));
+                                                  {static_cast<double>(i + 1) * 100.0 / total_}));
     }
 
     Host& host_;
@@ -67,15 +71,16 @@ std::string Workspace::CombsStatusText() const {
     return fmt::format("Комбинаций: {}", combs_.Count());
 }
 
-void Workspace::AddFilterLogEntry(bool removes, const std::string& caption, const std::string& value,
-                                  int64_t count) {
+void Workspace::AddFilterLogEntry(bool removes, const std::string& caption,
+                                  const std::string& value, int64_t count) {
     filterLog_.push_back({caption, value, count < 0 ? combs_.Count() : count,
                           removes ? TLogIcon::Exclude : TLogIcon::Include});
     host_.Notify(Change::List);
 }
 
 void Workspace::AddUndoLogEntry(int64_t count) {
-    filterLog_.push_back({"Отмена последней операции", "", count < 0 ? combs_.Count() : count, TLogIcon::Undo});
+    filterLog_.push_back(
+        {"Отмена последней операции", "", count < 0 ? combs_.Count() : count, TLogIcon::Undo});
     host_.Notify(Change::List);
 }
 
@@ -230,8 +235,10 @@ bool Workspace::LoadCombsList(const std::string& file) {
     try {
         const TFileBuffer buffer = ReadFileBuffer(file);
         const std::string_view text = buffer.View();
-        Progress progress(host_, fmt::format("Загрузка файла \"{}\"", file), static_cast<int64_t>(text.size()));
-        AppendCombsListText(combs_, text, [&](size_t read) { progress.Reached(static_cast<int64_t>(read)); });
+        Progress progress(host_, fmt::format("Загрузка файла \"{}\"", file),
+                          static_cast<int64_t>(text.size()));
+        AppendCombsListText(combs_, text,
+                            [&](size_t read) { progress.Reached(static_cast<int64_t>(read)); });
         return true;
     } catch (const Error& e) {
         host_.ShowError(fmt::format("Ошибка чтения файла \"{}\"!\r\r{}", file, e.what()));
@@ -244,7 +251,8 @@ bool Workspace::SaveCombsList(const std::string& file) {
         // Formatted in hundredths, so that the window shows how far it is,
         // into room for the longest lines that nothing fills beforehand.
         const int64_t count = combs_.Count(), step = std::max<int64_t>(count / 100, 1);
-        TLargeArray<char> text = MakeLargeArray<char>(static_cast<size_t>(count) * CombsListLineMax + 1, false);
+        TLargeArray<char> text =
+            MakeLargeArray<char>(static_cast<size_t>(count) * CombsListLineMax + 1, false);
         char* end = text.get();
         Progress progress(host_, fmt::format("Сохранение файла \"{}\"", file), count);
         for (int64_t i = 0; i < count; i += step) {
@@ -295,7 +303,8 @@ bool Workspace::UndoLastOperation() {
 std::string Workspace::CombsClipboardText(const TRowRanges& rows) const {
     int64_t total = 0;
     for (const auto& [first, last] : rows)
-        total += std::max<int64_t>(std::min<int64_t>(last + 1, combs_.Count()) - std::max<int64_t>(first, 0), 0);
+        total += std::max<int64_t>(
+            std::min<int64_t>(last + 1, combs_.Count()) - std::max<int64_t>(first, 0), 0);
     // Room for the longest lines, so that the text is never moved.
     std::string text;
     text.reserve(static_cast<size_t>(total) * 25);
@@ -303,7 +312,8 @@ std::string Workspace::CombsClipboardText(const TRowRanges& rows) const {
     const int64_t step = std::max<int64_t>(total / 100, 1);
     int64_t done = 0;
     for (const auto& [first, last] : rows) {
-        const int64_t b = std::max<int64_t>(first, 0), e = std::min<int64_t>(last + 1, combs_.Count());
+        const int64_t b = std::max<int64_t>(first, 0),
+                      e = std::min<int64_t>(last + 1, combs_.Count());
         for (int64_t i = b; i < e; i += step) {
             const int64_t n = std::min(step, e - i);
             progress.Reached(done);
@@ -366,7 +376,8 @@ std::vector<uint64_t> Workspace::LastDrawMasks(int n) const {
 void Workspace::RemoveLastDraws(int n) {
     BusyGuard busy(host_, RemovingDrawsStatus(n));
     combs_.Reserve(undo_.Capacity(), 0);
-    combs_.SetCount(RemoveDrawnCombs(undo_.Data(), undo_.Count(), combs_.Data(), LastDrawMasks(n), false));
+    combs_.SetCount(
+        RemoveDrawnCombs(undo_.Data(), undo_.Count(), combs_.Data(), LastDrawMasks(n), false));
     AddFilterLogEntry(true, LastDrawsCaption, std::to_string(n));
 }
 
@@ -417,7 +428,8 @@ bool Workspace::CombsContains(const TCombination& comb) const {
 std::vector<std::string> Workspace::FindCombInDraws(const TCombination& comb) const {
     std::vector<std::string> lines;
     for (int i = archive_.High(); i >= 0 && lines.size() <= 25; --i)
-        if (CountMatches(archive_[i].Numbers, comb.n) == 6) lines.push_back(FormatDrawInfo(archive_[i]));
+        if (CountMatches(archive_[i].Numbers, comb.n) == 6)
+            lines.push_back(FormatDrawInfo(archive_[i]));
     return lines;
 }
 
@@ -428,7 +440,8 @@ void Workspace::ShowCombInDraws(const TCombination& comb) {
         lines = FindCombInDraws(comb);
     }
     if (lines.empty()) {
-        host_.ShowMessage(MessageKind::Information, "Выделенная комбинация не найдена архиве тиражей!");
+        host_.ShowMessage(MessageKind::Information,
+                          "Выделенная комбинация не найдена архиве тиражей!");
         return;
     }
     std::string text = "Выделенная комбинация найдена в следующих тиражах:\r";
@@ -442,8 +455,9 @@ int Workspace::ShowDistinctNumbers() {
         BusyGuard busy(host_, kWait);
         count = CountDistinctNumbers(combs_.Data(), combs_.Count());
     }
-    host_.ShowMessage(MessageKind::Information,
-                      fmt::format("В текущем списке комбинаций содержится {} уникальных номеров", count));
+    host_.ShowMessage(
+        MessageKind::Information,
+        fmt::format("В текущем списке комбинаций содержится {} уникальных номеров", count));
     return count;
 }
 

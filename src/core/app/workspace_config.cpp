@@ -90,7 +90,9 @@ bool Workspace::SaveGenerateDefaults() {
                         [&](IniFile& ini) { WriteGenerateDefaults(ini, generateDefaults_); });
 }
 
-bool Workspace::SaveProxySettings(bool showStatus) { return online_->SaveProxySettings(showStatus); }
+bool Workspace::SaveProxySettings(bool showStatus) {
+    return online_->SaveProxySettings(showStatus);
+}
 
 TChangedFamilies Workspace::ApplyConfig(const TConfigData& config) {
     const TChangedFamilies changed = ChangedFamilies(config_, config);

@@ -1,8 +1,9 @@
 // The ratings of the workspace: the rows in memory and their file, sorting,
 // recomputation, export and the way back into the scenario.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
-#include <fmt/format.h>
 
 #include "app/workspace.h"
 #include "model/error.h"
@@ -39,7 +40,8 @@ void Workspace::LoadRatings() {
     }
     // Shown in the window's order; the file is written only by what
     // changes the rows, and rows that compare equal keep their places.
-    if (ratingsState_ == TFileState::Read) ratings_.SortKeepingEqual(ratingsSortColumn_, ratingsSortDesc_);
+    if (ratingsState_ == TFileState::Read)
+        ratings_.SortKeepingEqual(ratingsSortColumn_, ratingsSortDesc_);
     host_.Notify(Change::Ratings);
 }
 

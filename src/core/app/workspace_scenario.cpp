@@ -1,6 +1,7 @@
 // The current scenario of the workspace.
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "app/workspace.h"
 #include "model/error.h"

@@ -1,9 +1,10 @@
 // The stakes file of the workspace: opening and closing, records, checking,
 // logs, the stake commands and the data of the stakes grid.
+#include <fmt/format.h>
+
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fmt/format.h>
 
 #include "app/workspace.h"
 #include "model/error.h"
@@ -97,7 +98,8 @@ bool Workspace::LoadStakesFile() {
                 // whole records are kept and only that part goes.
                 if (const int64_t torn = stakes_.TornTailBytes(); torn > 0) {
                     stakes_.DropTornTail();
-                    host_.ShowMessage(MessageKind::Warning, fmt::format(kMsgTornTail, torn, stakes_.Count()));
+                    host_.ShowMessage(MessageKind::Warning,
+                                      fmt::format(kMsgTornTail, torn, stakes_.Count()));
                 }
                 if (stakes_.IsOutdated()) {
                     host_.ShowMessage(MessageKind::Warning, kMsgOutdated);
@@ -278,13 +280,15 @@ bool Workspace::CheckStakes(int* checkedCount) {
         // would be checked and counted a second time.
         // The ratings the check adds to are those of the file: checked
         // without them, the rows written would be only this check's.
-        if (stakes_.IsOpen() && ReplayCheckJournal() && stakes_.HasStakes() && EnsureRatingsLoaded()) {
+        if (stakes_.IsOpen() && ReplayCheckJournal() && stakes_.HasStakes() &&
+            EnsureRatingsLoaded()) {
             try {
                 TCheckJournal journal;
-                journal.Entries = CollectStakeChecks(stakes_, AnalysisArchive(), config_, [&](double percent) {
-                    host_.ShowStatus(
-                        fmt::format("Проверка результатов ставок ( завершено {:.0f} % )...", percent));
-                });
+                journal.Entries =
+                    CollectStakeChecks(stakes_, AnalysisArchive(), config_, [&](double percent) {
+                        host_.ShowStatus(fmt::format(
+                            "Проверка результатов ставок ( завершено {:.0f} % )...", percent));
+                    });
                 if (!journal.Entries.empty()) {
                     TRatings after = ratings_;
                     for (const TCheckJournalEntry& e : journal.Entries) after.Update(e.After);
@@ -406,7 +410,8 @@ bool Workspace::AddStakesForCombs(const TRowRanges& rows, int draw, int drawCoun
         ok = AppendStakesOrNone([&] {
             bool made = false;
             for (const auto& [first, last] : rows) {
-                for (int64_t i = std::max<int64_t>(first, 0); i <= last && i < combs_.Count(); ++i) {
+                for (int64_t i = std::max<int64_t>(first, 0); i <= last && i < combs_.Count();
+                     ++i) {
                     TStakeRecord r = PrefillManualStake(&combs_[i]);
                     r.Draw = draw;
                     SetStakeComment(r, comment);
@@ -597,8 +602,9 @@ bool Workspace::DeleteStakeLogs() {
     }
     // The summary: heading and text joined by an empty line.
     if (failures.empty()) {
-        host_.ShowMessage(MessageKind::Information,
-                          fmt::format("Удаление файлов журналов завершено\r\rУдалено файлов: {}", deleted));
+        host_.ShowMessage(
+            MessageKind::Information,
+            fmt::format("Удаление файлов журналов завершено\r\rУдалено файлов: {}", deleted));
         return true;
     }
     host_.ShowMessage(MessageKind::Warning,

@@ -1,7 +1,8 @@
 #include "base/config.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "model/encoding.h"
 #include "model/error.h"
@@ -157,8 +158,10 @@ void WriteOnlineSection(IniFile& ini, const TOnlineConfig& o) {
     // files written before them stay as they were.
     const TOnlineConfig def;
     const auto limit = [&](const char* key, int32_t v, int32_t d) {
-        if (v != d) ini.WriteInteger("ONLINE", key, v);
-        else ini.DeleteKey("ONLINE", key);
+        if (v != d)
+            ini.WriteInteger("ONLINE", key, v);
+        else
+            ini.DeleteKey("ONLINE", key);
     };
     limit("RequestTimeout", o.RequestTimeout, def.RequestTimeout);
     limit("PackageTimeout", o.PackageTimeout, def.PackageTimeout);
@@ -216,23 +219,19 @@ std::string FormatMoney(TMoney value) {
     return FormatFixed(static_cast<double>(value) / MoneyScale, 2);
 }
 
-std::string ConfigValueFault(std::string_view section, std::string_view key, std::string_view value) {
+std::string ConfigValueFault(std::string_view section, std::string_view key,
+                             std::string_view value) {
     struct TRange {
         const char* Section;
         const char* Key;  // a trailing '*' stands for any number
         int64_t Lo, Hi;
     };
     static const TRange kRanges[] = {
-        {"GLOBAL", "MatrixCols", 1, MaxNumber},
-        {"GLOBAL", "ChannelSize", 3, MaxNumber},
-        {"GLOBAL", "CombsGenerateMode", 0, 255},
-        {"STAKES", "MaxStake", 7, 10},
-        {"STAKES", "Profits", 0, 256},
-        {"STAKES", "Profit_*_Overlap", 0, BallsInDraw},
-        {"SHREDDING", "Formula1Digits", 1, 5},
-        {"SHREDDING", "Formula2Digits", 1, 5},
-        {"SHREDDING", "Formula3Digits", 1, 5},
-        {"PROXY", "ProxyMode", 0, 2},
+        {"GLOBAL", "MatrixCols", 1, MaxNumber},  {"GLOBAL", "ChannelSize", 3, MaxNumber},
+        {"GLOBAL", "CombsGenerateMode", 0, 255}, {"STAKES", "MaxStake", 7, 10},
+        {"STAKES", "Profits", 0, 256},           {"STAKES", "Profit_*_Overlap", 0, BallsInDraw},
+        {"SHREDDING", "Formula1Digits", 1, 5},   {"SHREDDING", "Formula2Digits", 1, 5},
+        {"SHREDDING", "Formula3Digits", 1, 5},   {"PROXY", "ProxyMode", 0, 2},
         {"PROXY", "ProxyPort", 1, 65535},
     };
     const auto keyMatches = [&](std::string_view pattern) {
@@ -240,7 +239,8 @@ std::string ConfigValueFault(std::string_view section, std::string_view key, std
         if (star == std::string_view::npos) return SameTextIgnoreCase(pattern, key);
         const std::string_view head = pattern.substr(0, star), tail = pattern.substr(star + 1);
         if (key.size() <= head.size() + tail.size()) return false;
-        const std::string_view middle = key.substr(head.size(), key.size() - head.size() - tail.size());
+        const std::string_view middle =
+            key.substr(head.size(), key.size() - head.size() - tail.size());
         return SameTextIgnoreCase(head, key.substr(0, head.size())) &&
                SameTextIgnoreCase(tail, key.substr(key.size() - tail.size())) &&
                middle.find_first_not_of("0123456789") == std::string_view::npos;
@@ -250,14 +250,17 @@ std::string ConfigValueFault(std::string_view section, std::string_view key, std
         int32_t v = 0;
         // A value that is no number at all is the reader's to refuse.
         if (!TryStrToInt(std::string(Trim(value)), v)) return {};
-        if (v < r.Lo || v > r.Hi) return fmt::format("значение {} вне диапазона {}..{}", v, r.Lo, r.Hi);
+        if (v < r.Lo || v > r.Hi)
+            return fmt::format("значение {} вне диапазона {}..{}", v, r.Lo, r.Hi);
         return {};
     }
     // Amounts of money: the stake cost and the prizes are never negative.
-    if (SameTextIgnoreCase(section, "STAKES") && (SameTextIgnoreCase(key, "Cost") || keyMatches("Profit_*_Profit"))) {
+    if (SameTextIgnoreCase(section, "STAKES") &&
+        (SameTextIgnoreCase(key, "Cost") || keyMatches("Profit_*_Profit"))) {
         double v = 0;
         if (!TryParseFloat(Trim(value), v)) return {};
-        if (v < 0 || v > 1e12) return fmt::format("значение {} вне диапазона 0..1000000000000", value);
+        if (v < 0 || v > 1e12)
+            return fmt::format("значение {} вне диапазона 0..1000000000000", value);
     }
     return {};
 }

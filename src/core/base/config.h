@@ -147,7 +147,8 @@ std::string FormatMoney(TMoney value);
 // ("значение 0 вне диапазона 1..42"), by the limits the configuration dialog
 // keeps; empty when the value is in range, is no number at all (which the
 // configuration reader refuses on its own) or the key is not numeric.
-std::string ConfigValueFault(std::string_view section, std::string_view key, std::string_view value);
+std::string ConfigValueFault(std::string_view section, std::string_view key,
+                             std::string_view value);
 
 inline constexpr const char* MsgConfigRead = "Ошибка чтения файла конфигурации!\r\r";
 inline constexpr const char* MsgConfigWrite = "Ошибка записи в файл конфигурации!\r\r";

@@ -13,13 +13,23 @@ std::string_view MessageCaption(MessageKind kind);
 inline constexpr std::string_view ConfirmationCaption = "Подтверждение";
 
 // What changed in the workspace, so that views can refresh.
-enum class Change { Archive, Offset, Options, List, Stakes, Ratings, Scenario, Configuration, Library,
-                    Systems };
+enum class Change {
+    Archive,
+    Offset,
+    Options,
+    List,
+    Stakes,
+    Ratings,
+    Scenario,
+    Configuration,
+    Library,
+    Systems
+};
 
 // What the core needs from whoever runs it: the GUI with Qt, the CLI on the
 // console, tests with a recording host.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Puts a progress or step text into the message panel and lets pending
@@ -53,7 +63,7 @@ public:
         ShowMessage(MessageKind::Error, text);
     }
 
-private:
+  private:
     friend class MessageOnceGuard;
     int busy_ = 0;
     int onceDepth_ = 0;
@@ -62,7 +72,7 @@ private:
 
 // For the length of one operation, each error text is shown once.
 class MessageOnceGuard {
-public:
+  public:
     explicit MessageOnceGuard(Host& host) : host_(host) { ++host_.onceDepth_; }
     ~MessageOnceGuard() {
         if (--host_.onceDepth_ == 0) host_.shownOnce_.clear();
@@ -70,14 +80,14 @@ public:
     MessageOnceGuard(const MessageOnceGuard&) = delete;
     MessageOnceGuard& operator=(const MessageOnceGuard&) = delete;
 
-private:
+  private:
     Host& host_;
 };
 
 // Raises the busy counter for a scope, optionally with a status text that is
 // cleared again at the end.
 class BusyGuard {
-public:
+  public:
     explicit BusyGuard(Host& host) : host_(host) { host_.BeginBusy(); }
     BusyGuard(Host& host, const std::string& status) : host_(host), status_(true) {
         host_.BeginBusy();
@@ -90,7 +100,7 @@ public:
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
 
-private:
+  private:
     Host& host_;
     bool status_ = false;
 };

@@ -162,7 +162,8 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
 void IniFile::EraseSection(std::string_view section) {
     std::erase_if(sections_, [&](const Section& s) { return SameTextIgnoreCase(s.Name, section); });
     sectionIndex_.clear();
-    for (size_t i = 0; i < sections_.size(); ++i) sectionIndex_.emplace(Utf8ToLower(sections_[i].Name), i);
+    for (size_t i = 0; i < sections_.size(); ++i)
+        sectionIndex_.emplace(Utf8ToLower(sections_[i].Name), i);
 }
 
 std::string FormatFloat(double value) {
@@ -193,8 +194,11 @@ const IniFile& ViewState::Cached() const {
     struct stat st;
     TFileStamp stamp;
     if (::stat(path_.c_str(), &st) == 0)
-        stamp = {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                 static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+        stamp = {true,
+                 static_cast<uint64_t>(st.st_dev),
+                 static_cast<uint64_t>(st.st_ino),
+                 static_cast<int64_t>(st.st_size),
+                 static_cast<int64_t>(st.st_mtim.tv_sec),
                  static_cast<int64_t>(st.st_mtim.tv_nsec)};
     if (!cache_ || !(stamp == cacheStamp_)) {
         cache_.reset();

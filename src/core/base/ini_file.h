@@ -13,7 +13,7 @@ namespace tessara {
 // with CR LF on disk, UTF-8 inside. Section and key names compare without
 // regard to letter case. Missing files and keys give the defaults.
 class IniFile {
-public:
+  public:
     IniFile() = default;
     // Parses the bytes of a file.
     static IniFile Parse(std::string_view cp1251);
@@ -43,7 +43,7 @@ public:
     int BrokenLine() const { return brokenLine_; }
     const std::string& BrokenText() const { return brokenText_; }
 
-private:
+  private:
     struct Entry {
         std::string Key, Value;
     };
@@ -69,7 +69,7 @@ bool TryParseFloat(std::string_view text, double& value);
 // file, parsed again only after it changed on disk; every write writes it
 // whole again.
 class ViewState {
-public:
+  public:
     ViewState() = default;
     explicit ViewState(std::string path) : path_(std::move(path)) {}
     const std::string& Path() const { return path_; }
@@ -83,7 +83,7 @@ public:
     void WriteBool(std::string_view section, std::string_view key, bool value) const;
     void WriteString(std::string_view section, std::string_view key, std::string_view value) const;
 
-private:
+  private:
     struct TFileStamp {
         bool Exists = false;
         uint64_t Dev = 0, Ino = 0;

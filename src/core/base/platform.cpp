@@ -1,15 +1,16 @@
 #include "base/platform.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <string_view>
-#include <sys/file.h>
 #include <thread>
-#include <unistd.h>
 
 #include "model/encoding.h"
 #include "model/error.h"
@@ -62,9 +63,12 @@ bool IsInstalledLayout(const std::string& exeDir) {
 std::string DefaultDataDir(const std::string& exeDir, const char* xdgDataHome, const char* home) {
     if (!IsInstalledLayout(exeDir) && access(exeDir.c_str(), W_OK) == 0) return exeDir;
     std::string base;
-    if (xdgDataHome && *xdgDataHome == '/') base = xdgDataHome;
-    else if (home && *home) base = std::string(home) + "/.local/share";
-    else return exeDir;  // nowhere better: the lock then says what is wrong
+    if (xdgDataHome && *xdgDataHome == '/')
+        base = xdgDataHome;
+    else if (home && *home)
+        base = std::string(home) + "/.local/share";
+    else
+        return exeDir;  // nowhere better: the lock then says what is wrong
     const std::string dir = base + "/Tessara";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

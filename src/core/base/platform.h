@@ -44,7 +44,7 @@ bool WaitForOtherInstances(const std::string& name, int attempts, int intervalMs
 // reading and writing (created when absent) with an advisory lock taken
 // without waiting. One running copy per data folder.
 class InstanceLock {
-public:
+  public:
     InstanceLock() = default;
     ~InstanceLock() { Release(); }
     InstanceLock(const InstanceLock&) = delete;
@@ -56,7 +56,7 @@ public:
     bool Held() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
 
-private:
+  private:
     int fd_ = -1;
 };
 

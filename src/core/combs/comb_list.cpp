@@ -15,7 +15,9 @@ void TCombList::Reserve(int64_t capacity, int64_t count) {
     if (capacity > Capacity()) {
         // Reserving exactly: the full list never needs more room.
         auto grown = MakeLargeArray<TCombination>(static_cast<size_t>(capacity));
-        if (count_ > 0) std::memcpy(grown.get(), buf_.get(), static_cast<size_t>(std::min(count_, capacity)) * sizeof(TCombination));
+        if (count_ > 0)
+            std::memcpy(grown.get(), buf_.get(),
+                        static_cast<size_t>(std::min(count_, capacity)) * sizeof(TCombination));
         buf_ = std::move(grown);
         capacity_ = capacity;
     }
@@ -32,7 +34,8 @@ void TCombList::Grow(int64_t minimum) {
     // Grow in large steps: a list read from a file can pass the usual size.
     const int64_t target = std::max<int64_t>(minimum, Capacity() + Capacity() / 2 + 1024);
     auto grown = MakeLargeArray<TCombination>(static_cast<size_t>(target));
-    if (count_ > 0) std::memcpy(grown.get(), buf_.get(), static_cast<size_t>(count_) * sizeof(TCombination));
+    if (count_ > 0)
+        std::memcpy(grown.get(), buf_.get(), static_cast<size_t>(count_) * sizeof(TCombination));
     buf_ = std::move(grown);
     capacity_ = target;
 }
@@ -40,18 +43,25 @@ void TCombList::Grow(int64_t minimum) {
 void TCombList::CopyFrom(const TCombList& other) {
     if (other.Capacity() > Capacity()) Reserve(other.Capacity(), 0);
     if (other.count_ > 0)
-        std::memcpy(buf_.get(), other.buf_.get(), static_cast<size_t>(other.count_) * sizeof(TCombination));
+        std::memcpy(buf_.get(), other.buf_.get(),
+                    static_cast<size_t>(other.count_) * sizeof(TCombination));
     count_ = other.count_;
 }
 
 const char* GenerateModeCaption(int mode) {
     switch (mode) {
-        case 0: return "Полный список (все возможные для данного лото варианты)";
-        case 1: return "Мои числа - должно присутствовать любое из указанных";
-        case 2: return "Мои числа - комбинации только из списка указанных";
-        case 3: return "Мои числа - исключить комбинации с любым из указанных";
-        case 4: return "Загрузить список из заранее подготовленного CSV-файла";
-        default: return "";
+        case 0:
+            return "Полный список (все возможные для данного лото варианты)";
+        case 1:
+            return "Мои числа - должно присутствовать любое из указанных";
+        case 2:
+            return "Мои числа - комбинации только из списка указанных";
+        case 3:
+            return "Мои числа - исключить комбинации с любым из указанных";
+        case 4:
+            return "Загрузить список из заранее подготовленного CSV-файла";
+        default:
+            return "";
     }
 }
 
@@ -102,11 +112,11 @@ std::string GenerateWarning(int mode, std::string_view myNumbers) {
     });
     std::string text;
     if (!outside.empty())
-        text = "Числа вне диапазона 1.." + std::to_string(MaxNumber) + " не войдут в комбинации: " +
-               outside + ".";
-    const bool empty = mode == gmAnyOfMine    ? inside == 0
-                       : mode == gmOnlyMine   ? inside < BallsInDraw
-                                              : MaxNumber - inside < BallsInDraw;
+        text = "Числа вне диапазона 1.." + std::to_string(MaxNumber) +
+               " не войдут в комбинации: " + outside + ".";
+    const bool empty = mode == gmAnyOfMine  ? inside == 0
+                       : mode == gmOnlyMine ? inside < BallsInDraw
+                                            : MaxNumber - inside < BallsInDraw;
     if (empty) text += std::string(text.empty() ? "" : "\r\r") + "Список комбинаций будет пуст.";
     return text;
 }
@@ -280,14 +290,18 @@ int64_t RemoveDrawnCombs(const TCombination* src, int64_t n, TCombination* dst,
         // when they are six of 1..42.
         std::vector<int64_t> places;
         for (uint64_t m : drawn) {
-            if (std::popcount(m) != BallsInDraw || (m & 1) != 0 || (m >> (MaxNumber + 1)) != 0) continue;
+            if (std::popcount(m) != BallsInDraw || (m & 1) != 0 || (m >> (MaxNumber + 1)) != 0)
+                continue;
             TCombination c;
             int k = 0;
-            for (uint64_t b = m; b; b &= b - 1) c.n[k++] = static_cast<uint8_t>(std::countr_zero(b));
-            const TCombination* at = std::lower_bound(src, src + n, c, [](const TCombination& a, const TCombination& b) {
-                return std::memcmp(a.n, b.n, BallsInDraw) < 0;
-            });
-            if (at != src + n && std::memcmp(at->n, c.n, BallsInDraw) == 0) places.push_back(at - src);
+            for (uint64_t b = m; b; b &= b - 1)
+                c.n[k++] = static_cast<uint8_t>(std::countr_zero(b));
+            const TCombination* at =
+                std::lower_bound(src, src + n, c, [](const TCombination& a, const TCombination& b) {
+                    return std::memcmp(a.n, b.n, BallsInDraw) < 0;
+                });
+            if (at != src + n && std::memcmp(at->n, c.n, BallsInDraw) == 0)
+                places.push_back(at - src);
         }
         std::sort(places.begin(), places.end());
         places.erase(std::unique(places.begin(), places.end()), places.end());
@@ -299,7 +313,8 @@ int64_t RemoveDrawnCombs(const TCombination* src, int64_t n, TCombination* dst,
             for (int64_t p : places) {
                 const int64_t b = std::max(from, lo), e = std::min(p, hi);
                 if (e > b)
-                    std::memmove(dst + kept + (b - from), src + b, static_cast<size_t>(e - b) * sizeof(TCombination));
+                    std::memmove(dst + kept + (b - from), src + b,
+                                 static_cast<size_t>(e - b) * sizeof(TCombination));
                 kept += p - from;
                 from = p + 1;
                 if (from >= hi) break;
@@ -323,13 +338,16 @@ int64_t RemoveDrawnCombs(const TCombination* src, int64_t n, TCombination* dst,
     // A bit per hashed mask answers "not drawn" for nearly every combination
     // without a search.
     constexpr int kHashBits = 12;
-    const auto hashOf = [](uint64_t m) { return static_cast<size_t>((m * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits)); };
+    const auto hashOf = [](uint64_t m) {
+        return static_cast<size_t>((m * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+    };
     std::vector<uint64_t> maybe((size_t{1} << kHashBits) / 64, 0);
     for (uint64_t m : drawn) maybe[hashOf(m) / 64] |= uint64_t{1} << (hashOf(m) % 64);
     return FilterWithThreads(src, n, dst, true, [&](const TCombination& c) {
         const uint64_t m = NumberMask(c.n);
         const size_t h = hashOf(m);
-        return (maybe[h / 64] >> (h % 64) & 1) != 0 && std::binary_search(drawn.begin(), drawn.end(), m);
+        return (maybe[h / 64] >> (h % 64) & 1) != 0 &&
+               std::binary_search(drawn.begin(), drawn.end(), m);
     });
 }
 

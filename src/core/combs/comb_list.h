@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/config.h"
@@ -17,7 +17,7 @@ namespace tessara {
 // A buffer of combinations whose first Count() entries are the list. The
 // buffer only grows, so filtering and regeneration never reallocate.
 class TCombList {
-public:
+  public:
     int64_t Count() const { return count_; }
     int64_t Capacity() const { return capacity_; }
     bool Empty() const { return count_ == 0; }
@@ -51,7 +51,7 @@ public:
     // Copies another list's entries, growing to its capacity.
     void CopyFrom(const TCombList& other);
 
-private:
+  private:
     void Grow(int64_t minimum);
     // Not zero-filled: entries past the count are never read, and an
     // untouched buffer (the undo copy until first used) costs no memory.
@@ -98,7 +98,8 @@ void ForEachTextLine(std::string_view text, F f) {
         size_t end = pos;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
         f(text.substr(pos, end - pos));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
+            text[end + 1] == '\n')
             end += 2;
         else if (end < text.size())
             end += 1;

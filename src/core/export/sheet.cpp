@@ -119,7 +119,8 @@ int CellDisplayWidth(const TSheetCell& cell) {
                                                         : 0;
     // As printf's "%.*f" would show it, whatever the locale.
     char buf[512];
-    const auto shown = std::to_chars(buf, buf + sizeof buf, cell.Value, std::chars_format::fixed, places);
+    const auto shown =
+        std::to_chars(buf, buf + sizeof buf, cell.Value, std::chars_format::fixed, places);
     const int n = shown.ec == std::errc() ? static_cast<int>(shown.ptr - buf) : 1;
     return std::max(n, 1) + (cell.Percent ? 1 : 0) + (cell.Signed && cell.Value > 0 ? 1 : 0);
 }

@@ -1,6 +1,5 @@
 #include "export/xlsx_writer.h"
 
-#include <clocale>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <locale.h>
@@ -9,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <unordered_map>
 
@@ -292,7 +292,7 @@ bool Writer::WriteSheet(const TSheet& sheet) {
 // it writes, they follow the C conventions whatever the user's locale, so
 // that a Russian locale does not put decimal commas into the workbook.
 class TCNumbers {
-public:
+  public:
     TCNumbers() : c_(::newlocale(LC_NUMERIC_MASK, "C", ::duplocale(LC_GLOBAL_LOCALE))) {
         if (c_) old_ = ::uselocale(c_);
     }
@@ -304,7 +304,7 @@ public:
     TCNumbers(const TCNumbers&) = delete;
     TCNumbers& operator=(const TCNumbers&) = delete;
 
-private:
+  private:
     locale_t c_;
     locale_t old_ = LC_GLOBAL_LOCALE;
 };

@@ -1,8 +1,9 @@
 #include "model/dates.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cmath>
-#include <fmt/format.h>
 #include <vector>
 
 #include "model/encoding.h"
@@ -13,11 +14,11 @@ namespace tessara {
 
 namespace {
 
-constexpr const char* kGenitive[12] = {"января", "февраля", "марта",    "апреля",
-                                       "мая",    "июня",    "июля",     "августа",
+constexpr const char* kGenitive[12] = {"января",   "февраля", "марта",  "апреля",
+                                       "мая",      "июня",    "июля",   "августа",
                                        "сентября", "октября", "ноября", "декабря"};
-constexpr const char* kNominative[12] = {"январь", "февраль", "март",     "апрель",
-                                         "май",    "июнь",    "июль",     "август",
+constexpr const char* kNominative[12] = {"январь",   "февраль", "март",   "апрель",
+                                         "май",      "июнь",    "июль",   "август",
                                          "сентябрь", "октябрь", "ноябрь", "декабрь"};
 
 // Days from 1970-01-01 of a civil date (proleptic Gregorian).
@@ -55,9 +56,9 @@ bool IsValidDate(int year, int month, int day) {
 }
 
 TDateTime EncodeDate(int year, int month, int day) {
-    return static_cast<TDateTime>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                                static_cast<unsigned>(day)) +
-                                  kEpochShift);
+    return static_cast<TDateTime>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+        kEpochShift);
 }
 
 TDateTime EncodeDateTime(const TDateParts& p) {
@@ -115,9 +116,7 @@ TDateTime TextToDrawDate(std::string_view text) {
         if (end > pos) words.push_back(trimmed.substr(pos, end - pos));
         pos = end;
     }
-    const auto invalid = [&] {
-        return Error(fmt::format("Некорректная дата: \"{}\"!", trimmed));
-    };
+    const auto invalid = [&] { return Error(fmt::format("Некорректная дата: \"{}\"!", trimmed)); };
     if (words.size() < 3) throw invalid();
     const int day = StrToIntDef(words[0], 0);
     const int year = StrToIntDef(words[2], 0);

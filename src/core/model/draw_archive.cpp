@@ -1,14 +1,15 @@
 #include "model/draw_archive.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "model/encoding.h"
@@ -163,9 +164,9 @@ std::string NumbersFault(const std::vector<std::string_view>& words, size_t coun
 }
 
 std::string CountFault(int minCount, int maxCount, size_t typed) {
-    const std::string wanted = minCount == maxCount
-                                   ? std::to_string(minCount)
-                                   : "от " + std::to_string(minCount) + " до " + std::to_string(maxCount);
+    const std::string wanted =
+        minCount == maxCount ? std::to_string(minCount)
+                             : "от " + std::to_string(minCount) + " до " + std::to_string(maxCount);
     return "нужно " + wanted + " чисел, введено " + std::to_string(typed);
 }
 

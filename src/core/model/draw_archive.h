@@ -19,7 +19,7 @@ bool DrawIsDamaged(const TDrawRecord& draw);
 // The archive of draws, oldest first. Never sorted: draws are appended in the
 // order in which they arrive and keep their drawn order of numbers.
 class TDrawArchive {
-public:
+  public:
     const TDrawsArray& Draws() const { return draws_; }
     TDrawsArray& Draws() { return draws_; }
     int Count() const { return static_cast<int>(draws_.size()); }
@@ -47,7 +47,7 @@ public:
     int RowToIndex(int row) const { return High() - row; }
     TDrawRecord RowDraw(int row, bool sorted) const;
 
-private:
+  private:
     TDrawsArray draws_;
 };
 

@@ -97,7 +97,8 @@ TDrawsImportResult ImportDrawsCsvText(TDrawArchive& archive, std::string_view te
         if (TryStrToInt(field, v)) return v;
         std::string_view t = Trim(field);
         if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
-        const bool digits = !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits = !t.empty() && std::all_of(t.begin(), t.end(),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
         return digits ? std::numeric_limits<int64_t>::max() : 0;
     };
     for (const std::string& line : SplitLines(text)) {
@@ -120,7 +121,8 @@ TDrawsImportResult ImportDrawsCsvText(TDrawArchive& archive, std::string_view te
         // Each value is checked whole before it is narrowed to its byte.
         for (int i = 0; i < BallsInDraw; ++i) {
             const int64_t v = number(fields[f++]);
-            inRange = inRange && v >= 1 && v <= MaxNumber && !DrawHasNumber(static_cast<uint8_t>(v), draw);
+            inRange = inRange && v >= 1 && v <= MaxNumber &&
+                      !DrawHasNumber(static_cast<uint8_t>(v), draw);
             draw.Numbers[i] = static_cast<uint8_t>(inRange ? v : 0);
         }
         const int64_t extra = number(fields[f]);

@@ -1,16 +1,17 @@
 #include "model/files.h"
 
-#include <cerrno>
 #include <dirent.h>
-#include <fmt/format.h>
-#include <cstdio>
-#include <cstring>
-#include <cstdlib>
 #include <fcntl.h>
-#include <new>
+#include <fmt/format.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "model/encoding.h"
 #include "model/error.h"
@@ -49,7 +50,8 @@ namespace {
 
 [[noreturn]] void TooLarge(const std::string& path, int64_t size, int64_t maxBytes) {
     if (size >= 0)
-        throw Error(fmt::format("Файл слишком велик ({} байт, допустимо не более {}): {}", size, maxBytes, path));
+        throw Error(fmt::format("Файл слишком велик ({} байт, допустимо не более {}): {}", size,
+                                maxBytes, path));
     throw Error(fmt::format("Файл слишком велик (более {} байт): {}", maxBytes, path));
 }
 
@@ -60,7 +62,7 @@ template <typename Room>
 size_t ReadWhole(const std::string& path, int64_t maxBytes, Room room) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) ThrowErrno(path);
-    struct stat st{};
+    struct stat st {};
     size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
     if (static_cast<int64_t>(expected) > maxBytes) {
         ::close(fd);
@@ -176,7 +178,8 @@ int RemoveStaleTempFiles(const std::string& dir) {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return 0;
     const auto endsWith = [](const std::string& name, const std::string& suffix) {
-        return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return name.size() > suffix.size() &&
+               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
     int removed = 0;
     while (const dirent* e = ::readdir(d)) {
@@ -184,7 +187,8 @@ int RemoveStaleTempFiles(const std::string& dir) {
         if (!endsWith(name, AtomicTempSuffix) && !endsWith(name, ".~tmp")) continue;
         const std::string path = JoinPath(dir, name);
         struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+            ++removed;
     }
     ::closedir(d);
     return removed;
@@ -197,7 +201,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
         size_t end = pos;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
         lines.emplace_back(text.substr(pos, end - pos));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
+            text[end + 1] == '\n')
             end += 2;
         else if (end < text.size())
             end += 1;

@@ -14,8 +14,8 @@ char DecimalSeparator() { return g_decimalSeparator; }
 void SetDecimalSeparator(char separator) { g_decimalSeparator = separator; }
 
 void SetDecimalSeparatorFromLocale(std::string_view point) {
-    const bool ascii = point.size() == 1 && static_cast<unsigned char>(point[0]) < 0x80 &&
-                       point[0] > ' ';
+    const bool ascii =
+        point.size() == 1 && static_cast<unsigned char>(point[0]) < 0x80 && point[0] > ' ';
     g_decimalSeparator = point.empty() ? '.' : ascii ? point[0] : ',';
 }
 
@@ -92,11 +92,10 @@ std::string FormatTemplate(std::string_view t, const std::vector<TFormatArg>& ar
             case 'g':
             case 'e':
                 if (arg) {
-                    const double v = std::holds_alternative<double>(*arg)
-                                         ? std::get<double>(*arg)
-                                         : std::holds_alternative<int64_t>(*arg)
-                                               ? static_cast<double>(std::get<int64_t>(*arg))
-                                               : 0.0;
+                    const double v = std::holds_alternative<double>(*arg) ? std::get<double>(*arg)
+                                     : std::holds_alternative<int64_t>(*arg)
+                                         ? static_cast<double>(std::get<int64_t>(*arg))
+                                         : 0.0;
                     piece = FormatFixed(v, precision < 0 ? 2 : precision);
                 }
                 break;

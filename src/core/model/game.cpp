@@ -1,10 +1,11 @@
 #include "model/game.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "model/encoding.h"
 #include "model/error.h"
@@ -62,8 +63,8 @@ uint32_t Binomial(int n, int k) {
 
 uint32_t CombsWithMatches(int n, int k, int m) {
     if (m >= n) return 1;
-    const long double r = FallingProduct(k, m) / Factorial(m) * FallingProduct(n - k, k - m) /
-                          Factorial(k - m);
+    const long double r =
+        FallingProduct(k, m) / Factorial(m) * FallingProduct(n - k, k - m) / Factorial(k - m);
     return static_cast<uint32_t>(std::llroundl(r));
 }
 
@@ -285,8 +286,8 @@ int32_t StrToIntDef(std::string_view text, int32_t def) {
 }
 
 std::string FormatCombination(const TCombination& comb) {
-    return fmt::format("{};{};{};{};{};{}", comb.n[0], comb.n[1], comb.n[2], comb.n[3],
-                       comb.n[4], comb.n[5]);
+    return fmt::format("{};{};{};{};{};{}", comb.n[0], comb.n[1], comb.n[2], comb.n[3], comb.n[4],
+                       comb.n[5]);
 }
 
 std::string FormatCombinationPadded(const TCombination& comb) {
@@ -308,8 +309,7 @@ TCombination ParseCombination(std::string_view text) {
         ++count;
         pos = end;
     }
-    if (count != BallsInDraw)
-        throw Error(fmt::format("Некорректная комбинация: \"{}\"!", text));
+    if (count != BallsInDraw) throw Error(fmt::format("Некорректная комбинация: \"{}\"!", text));
     TCombination r;
     for (int i = 0; i < BallsInDraw; ++i)
         r.n[i] = static_cast<uint8_t>(StrToIntDef(Trim(words[i]), 0) & 0xFF);
@@ -337,11 +337,16 @@ std::string FormatDrawInfo(const TDrawRecord& draw) {
 
 std::string StakeKindName(int kind) {
     switch (kind) {
-        case 1: return "Вручную";
-        case 2: return "Регуляр";
-        case 3: return "Сценарий";
-        case 4: return "Система";
-        default: return {};
+        case 1:
+            return "Вручную";
+        case 2:
+            return "Регуляр";
+        case 3:
+            return "Сценарий";
+        case 4:
+            return "Система";
+        default:
+            return {};
     }
 }
 
@@ -353,7 +358,8 @@ TIntArray ParseIntList(std::string_view text) {
         size_t pos = 0;
         while (true) {
             const size_t end = text.find_first_of(",;", pos);
-            const auto word = Trim(text.substr(pos, end == std::string_view::npos ? end : end - pos));
+            const auto word =
+                Trim(text.substr(pos, end == std::string_view::npos ? end : end - pos));
             int32_t v;
             if (!TryStrToInt(word, v)) {
                 ok = false;

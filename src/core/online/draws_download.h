@@ -37,8 +37,8 @@ inline constexpr const char* MsgDrawInFuture =
 // one is numbered more than maxAhead after the archive's newest (fromNumber
 // - 1; not for an empty archive) or dated after now. Throws Error naming
 // the draw.
-void CheckPlausibleDraws(const TDrawsArray& collected, size_t first, int fromNumber, bool archiveEmpty,
-                         int32_t maxAhead, int page, TDateTime now);
+void CheckPlausibleDraws(const TDrawsArray& collected, size_t first, int fromNumber,
+                         bool archiveEmpty, int32_t maxAhead, int page, TDateTime now);
 
 // The view-state key of the start-up download: 0 ask, 1 always, 2 never.
 inline constexpr const char* DownloadOnStartKey = "DownloadDrawsOnStart";

@@ -202,7 +202,8 @@ std::string OnlineClient::MainClientGet(const std::string& url) {
     r.ReadTimeoutMs = readMs_;
     r.TotalTimeoutMs = PageTimeoutMs();
     if (wait_) {
-        r.Progress = [this, shown = std::chrono::steady_clock::time_point{}](int64_t, int64_t) mutable {
+        r.Progress = [this, shown = std::chrono::steady_clock::time_point{}](int64_t,
+                                                                             int64_t) mutable {
             const auto now = std::chrono::steady_clock::now();
             if (now - shown >= std::chrono::milliseconds(100)) {
                 shown = now;

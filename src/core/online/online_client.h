@@ -33,7 +33,6 @@ inline constexpr const char* MsgNoProxyListUrl =
     "адреса\")";
 inline constexpr const char* WaitDownloading = "Загрузка архива тиражей...";
 
-
 // What OK of the proxy dialog makes of its fields: choice 0 no proxy, 1
 // automatic search, 2 manual. The automatic choice forgets any proxy saved
 // before, so that the next download searches afresh.

@@ -1,14 +1,15 @@
 #include "online/process.h"
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include "model/error.h"
 #include "model/files.h"
@@ -62,7 +63,7 @@ TProcessResult RunProcess(const std::string& file, const std::string& workDir, i
         if (keep > 3) ::close_range(3, keep - 1, 0);
         ::close_range(keep + 1, ~0U, 0);
         ::setpgid(0, 0);
-        struct sigaction sa{};
+        struct sigaction sa {};
         sa.sa_handler = KillOwnGroup;
         ::sigaction(SIGTERM, &sa, nullptr);
         // (The kernel tells of the death of the forking thread: the
@@ -75,7 +76,7 @@ TProcessResult RunProcess(const std::string& file, const std::string& workDir, i
             if (::chdir(workDir.c_str()) != 0) {
                 err = errno;
             } else {
-                struct sigaction dfl{};
+                struct sigaction dfl {};
                 dfl.sa_handler = SIG_DFL;
                 ::sigaction(SIGTERM, &dfl, nullptr);
                 char* const argv[] = {const_cast<char*>(file.c_str()), nullptr};
@@ -131,7 +132,7 @@ TProcessResult RunProcess(const std::string& file, const std::string& workDir, i
 }
 
 void MakeExecutable(const std::string& file) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.c_str(), &st) != 0) throw Error(ErrnoText(errno) + ": " + file);
     mode_t mode = st.st_mode | S_IXUSR;
     if (mode & S_IRGRP) mode |= S_IXGRP;

@@ -9,7 +9,7 @@ inline constexpr const char* MsgProgressWindowExists = "Окно индикат�
 // The small window with a text and a step gauge that long online work shows.
 // Only one may be open at a time; the gauge never goes past its last step.
 class TProgressWindow {
-public:
+  public:
     virtual ~TProgressWindow() = default;
     // Throws Error with MsgProgressWindowExists when one is open already.
     void Open(const std::string& text, int steps);
@@ -29,13 +29,13 @@ public:
     bool Cancelled() const { return cancelled_; }
     virtual void Poll() {}
 
-protected:
+  protected:
     virtual void Shown(const std::string& /*text*/, int /*steps*/) {}
     virtual void Moved(int /*position*/) {}
     virtual void Hidden() {}
     virtual void CancelShown(bool /*on*/) {}
 
-private:
+  private:
     bool cancelled_ = false;
     bool open_ = false;
     int steps_ = 0;
@@ -44,7 +44,7 @@ private:
 
 // Opens a progress window for a scope and closes it again.
 class ProgressScope {
-public:
+  public:
     ProgressScope(TProgressWindow& window, const std::string& text, int steps) : window_(window) {
         window_.Open(text, steps);
     }
@@ -54,7 +54,7 @@ public:
     void Step() { window_.Step(); }
     const TProgressWindow& Window() const { return window_; }
 
-private:
+  private:
     TProgressWindow& window_;
 };
 

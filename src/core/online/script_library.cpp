@@ -1,11 +1,11 @@
 #include "online/script_library.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <random>
-
-#include <fmt/format.h>
 
 #include "app/versions.h"
 #include "model/dates.h"
@@ -45,8 +45,8 @@ const std::vector<std::string>& ScriptFilterCaptions() {
 
 const std::vector<std::string>& ScriptColumnCaptions() {
     static const std::vector<std::string> captions = {
-        "Тип",    "Название", "Автор",       "Программа", "Версия",    "Язык",       "Создан",
-        "Рейтинг", "Оценок",  "Ваша оценка", "Загрузок",  "Последняя", "Комментарии"};
+        "Тип",     "Название", "Автор",       "Программа", "Версия",    "Язык",       "Создан",
+        "Рейтинг", "Оценок",   "Ваша оценка", "Загрузок",  "Последняя", "Комментарии"};
     return captions;
 }
 
@@ -59,26 +59,39 @@ std::string FormatScriptDate(TDateTime dt) {
 
 std::string ScriptCellText(const tScriptInfo& s, int column) {
     switch (column) {
-        case 0: return s.mine ? "Мой" : "Общий";
-        case 1: return s.title;
-        case 2: return s.authorName;
-        case 3: return s.universal ? "Универсальный" : s.appName;
-        case 4: return s.appVersion;
-        case 5: return LanguageName(s.lcid);
-        case 6: return FormatScriptDate(s.created);
+        case 0:
+            return s.mine ? "Мой" : "Общий";
+        case 1:
+            return s.title;
+        case 2:
+            return s.authorName;
+        case 3:
+            return s.universal ? "Универсальный" : s.appName;
+        case 4:
+            return s.appVersion;
+        case 5:
+            return LanguageName(s.lcid);
+        case 6:
+            return FormatScriptDate(s.created);
         case 7: {
             std::string t = fmt::format("{:.3f}", s.ratingAvg);
             std::replace(t.begin(), t.end(), '.', DecimalSeparator());
             return t;
         }
-        case 8: return std::to_string(s.ratingCount);
+        case 8:
+            return std::to_string(s.ratingCount);
         case 9:
-            return s.myRating == -1 ? "Скрытый"
-                                    : (s.myRating == 0 ? std::string() : std::to_string(s.myRating));
-        case 10: return std::to_string(s.downloads);
-        case 11: return FormatScriptDate(s.lastDownload);
-        case 12: return s.description;
-        default: return {};
+            return s.myRating == -1
+                       ? "Скрытый"
+                       : (s.myRating == 0 ? std::string() : std::to_string(s.myRating));
+        case 10:
+            return std::to_string(s.downloads);
+        case 11:
+            return FormatScriptDate(s.lastDownload);
+        case 12:
+            return s.description;
+        default:
+            return {};
     }
 }
 
@@ -121,12 +134,14 @@ double ParseLenientAverage(std::string_view text) {
     return v;
 }
 
-tScriptInfo ParseScriptInfo(std::string_view row, const std::string& userMail, int32_t requestLcid) {
+tScriptInfo ParseScriptInfo(std::string_view row, const std::string& userMail,
+                            int32_t requestLcid) {
     tScriptInfo s;
     s.id = RowIntStrict(row, "id");
     s.authorName = ShownText(RowElement(row, "key_cl_name"));
     s.authorMail = ShownText(RowElement(row, "key_cl_mail"));
-    s.lcid = RowElement(row, "key_cl_lcid").empty() ? requestLcid : RowIntLenient(row, "key_cl_lcid");
+    s.lcid =
+        RowElement(row, "key_cl_lcid").empty() ? requestLcid : RowIntLenient(row, "key_cl_lcid");
     s.appName = ShownText(RowElement(row, "app_name"));
     s.appVersion = ShownText(RowElement(row, "app_ver"));
     s.universal = RowIntLenient(row, "uniapps") > 0;
@@ -246,12 +261,9 @@ std::string CataloguePageUrl(const TOnlineConfig& settings, const char* page) {
 
 std::vector<std::string> CatalogueFields(const TOnlineConfig& settings, const std::string& name,
                                          const std::string& mail, int32_t lcid) {
-    return {std::string("appid=") + ApplicationId,
-            "appver=" + ProgramVersion(),
-            "hwdid=" + settings.InstallId,
-            "cl_name=" + EscapeText(name),
-            "cl_mail=" + EscapeText(mail),
-            fmt::format("cl_lcid={}", lcid)};
+    return {std::string("appid=") + ApplicationId, "appver=" + ProgramVersion(),
+            "hwdid=" + settings.InstallId,         "cl_name=" + EscapeText(name),
+            "cl_mail=" + EscapeText(mail),         fmt::format("cl_lcid={}", lcid)};
 }
 
 std::string CataloguePost(const TOnlineConfig& settings, const char* page,
@@ -349,14 +361,13 @@ bool ScriptLibrary::GetScriptData(int32_t id, std::vector<std::string>& lines) {
 
 int32_t ScriptLibrary::PutScript(const tScriptData& data, const std::string& text) {
     try {
-        std::vector<std::string> fields = {
-            "del_mode=0",
-            fmt::format("scr_id={}", data.id),
-            data.universal ? "scr_uniapps=1" : "scr_uniapps=0",
-            data.isPublic ? "scr_publics=1" : "scr_publics=0",
-            "scr_title=" + EscapeText(data.title),
-            "scr_descr=" + EscapeText(data.description),
-            "scr_script=" + EscapeText(text)};
+        std::vector<std::string> fields = {"del_mode=0",
+                                           fmt::format("scr_id={}", data.id),
+                                           data.universal ? "scr_uniapps=1" : "scr_uniapps=0",
+                                           data.isPublic ? "scr_publics=1" : "scr_publics=0",
+                                           "scr_title=" + EscapeText(data.title),
+                                           "scr_descr=" + EscapeText(data.description),
+                                           "scr_script=" + EscapeText(text)};
         const auto common = CommonFields(data.authorName, data.lcid);
         fields.insert(fields.end(), common.begin(), common.end());
         const auto rows = Post("scr_putscript.php", fields);
@@ -369,13 +380,12 @@ int32_t ScriptLibrary::PutScript(const tScriptData& data, const std::string& tex
 
 int32_t ScriptLibrary::DeleteScript(const tScriptData& data) {
     try {
-        std::vector<std::string> fields = {
-            "del_mode=1",
-            fmt::format("scr_id={}", data.id),
-            data.universal ? "scr_uniapps=1" : "scr_uniapps=0",
-            data.isPublic ? "scr_publics=1" : "scr_publics=0",
-            "scr_title=" + EscapeText(data.title),
-            "scr_descr=" + EscapeText(data.description)};
+        std::vector<std::string> fields = {"del_mode=1",
+                                           fmt::format("scr_id={}", data.id),
+                                           data.universal ? "scr_uniapps=1" : "scr_uniapps=0",
+                                           data.isPublic ? "scr_publics=1" : "scr_publics=0",
+                                           "scr_title=" + EscapeText(data.title),
+                                           "scr_descr=" + EscapeText(data.description)};
         const auto common = CommonFields(data.authorName, data.lcid);
         fields.insert(fields.end(), common.begin(), common.end());
         const auto rows = Post("scr_putscript.php", fields);
@@ -389,8 +399,8 @@ int32_t ScriptLibrary::DeleteScript(const tScriptData& data) {
 int ScriptLibrary::TitleState(int32_t id, const std::string& title) {
     BusyGuard busy(host_);
     try {
-        const auto rows = Post("scr_chktitle.php", {fmt::format("scr_id={}", id),
-                                                    "scr_title=" + EscapeText(title)});
+        const auto rows = Post("scr_chktitle.php",
+                               {fmt::format("scr_id={}", id), "scr_title=" + EscapeText(title)});
         return RowIntStrict(rows.empty() ? std::string() : rows.front(), "ret_code") == 0 ? 0 : 1;
     } catch (const Error& e) {
         host_.ShowError(MsgTitleFailed + std::string(e.what()));
@@ -424,12 +434,11 @@ bool ScriptLibrary::GetScriptRates(int32_t id, std::vector<TScriptRate>& out) {
     BusyGuard busy(host_, StatusLibraryRates);
     try {
         for (const std::string& row : Post("scr_getrates.php", {fmt::format("scr_id={}", id)}))
-            out.push_back({ShownText(RowElement(row, "key_cl_name")),
-                           ShownText(RowElement(row, "rate")),
-                           FormatScriptDate(ParseServerDate(RowElement(row, "created"))),
-                           ShownText(RowElement(row, "app_name")),
-                           ShownText(RowElement(row, "app_ver")),
-                           ShownText(RowElement(row, "notes"), true)});
+            out.push_back(
+                {ShownText(RowElement(row, "key_cl_name")), ShownText(RowElement(row, "rate")),
+                 FormatScriptDate(ParseServerDate(RowElement(row, "created"))),
+                 ShownText(RowElement(row, "app_name")), ShownText(RowElement(row, "app_ver")),
+                 ShownText(RowElement(row, "notes"), true)});
         return true;
     } catch (const Error& e) {
         out.clear();

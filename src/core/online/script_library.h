@@ -125,7 +125,8 @@ inline constexpr const char* MsgNoServerUrl =
 inline constexpr const char* MsgListFailed = "Ошибка загрузки каталога online-сценариев!\r\r";
 inline constexpr const char* MsgDataFailed = "Ошибка загрузки online-сценария!\r\r";
 inline constexpr const char* MsgPutFailed = "Ошибка сохранения online-сценария в базе данных!\r\r";
-inline constexpr const char* MsgDeleteFailed = "Ошибка удаления online-сценария из базы данных!\r\r";
+inline constexpr const char* MsgDeleteFailed =
+    "Ошибка удаления online-сценария из базы данных!\r\r";
 inline constexpr const char* MsgTitleFailed = "Ошибка проверки уникальности online-сценария!\r\r";
 inline constexpr const char* MsgRateFailed = "Ошибка сохранения оценки online-сценария!\r\r";
 inline constexpr const char* MsgRatesFailed = "Ошибка просмотра оценок online-сценария!\r\r";
@@ -150,7 +151,7 @@ enum class TScrPublicField { None, Title, Author };
 // view with the focused one, the view settings, and the commands over them.
 // Every request reports its own failure through the host.
 class ScriptLibrary {
-public:
+  public:
     // The scenario it reads and writes: the current lines, and their
     // replacement (saved and shown by the owner).
     struct TScenarioAccess {
@@ -235,7 +236,7 @@ public:
     TScrPublicField CheckPublicFields(int32_t id, const std::string& title,
                                       const std::string& author);
 
-private:
+  private:
     int TitleState(int32_t id, const std::string& title);
     // Makes and keeps the installation identifier when there is none yet.
     void EnsureInstallId();

@@ -99,7 +99,7 @@ TrSU_VerData ReadUpdateDescription(const IniFile& ini, const std::string& sectio
 
 // What the updater needs of whoever shows it.
 class TSelfUpdateUi {
-public:
+  public:
     virtual ~TSelfUpdateUi() = default;
     virtual TProgressWindow& Progress() = 0;
     // The dialog "Найдена новая версия программы": true to install.
@@ -146,7 +146,7 @@ TUpdateOffer FindUpdate(const std::string& address, const TSelfUpdateOptions& op
 
 // Searches, offers and installs updates of one installation.
 class SelfUpdater {
-public:
+  public:
     SelfUpdater(Host& host, TSelfUpdateUi& ui, TSelfUpdateOptions options);
 
     // The whole check: 0 nothing installed (none found, or declined), 1
@@ -165,7 +165,7 @@ public:
     // installation when the user agrees; 0, 1 or 2 as SelfUpdate.
     int InstallOffer(const TUpdateOffer& offer);
 
-private:
+  private:
     std::string InstallPath(const std::string& name) const;
     void CheckInstallDirWritable() const;
     int OfferAndInstall();

@@ -42,14 +42,30 @@ std::string UnescapeText(std::string_view text) {
         if (++i == text.size()) break;
         const char e = text[i];
         switch (e) {
-            case 'a': out += '\a'; break;
-            case 'b': out += '\b'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'v': out += '\v'; break;
-            case 'f': out += '\f'; break;
-            case 'r': out += '\r'; break;
-            case 'e': out += '\x1b'; break;
+            case 'a':
+                out += '\a';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'v':
+                out += '\v';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'e':
+                out += '\x1b';
+                break;
             default:
                 if (e >= '0' && e <= '6')
                     out += char(e - '0');
@@ -112,8 +128,8 @@ int64_t AnswerHeadInt(std::string_view answer, std::string_view name) {
     return ec == std::errc() && p == text.data() + text.size() && v >= 0 ? v : -1;
 }
 
-TListPages ReadListPages(const std::function<std::string(int64_t offset)>& fetch,
-                         size_t maxRows, size_t maxBytes) {
+TListPages ReadListPages(const std::function<std::string(int64_t offset)>& fetch, size_t maxRows,
+                         size_t maxBytes) {
     TListPages list;
     std::set<std::string> ids;
     size_t bytes = 0;

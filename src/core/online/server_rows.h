@@ -56,8 +56,8 @@ bool ParseInt32(std::string_view text, int32_t& value);
 // fetch(offset) gives one answer; refusals throw Error.
 struct TListPages {
     std::vector<std::string> Rows;
-    int64_t Total = -1;       // what the server holds; -1 when it did not say
-    bool HasResult = false;   // the first answer had a result region
+    int64_t Total = -1;      // what the server holds; -1 when it did not say
+    bool HasResult = false;  // the first answer had a result region
 };
 TListPages ReadListPages(const std::function<std::string(int64_t offset)>& fetch,
                          size_t maxRows = 5000, size_t maxBytes = 48 * 1024 * 1024);
@@ -71,7 +71,7 @@ std::string ShownText(std::string_view text, bool multiLine = false);
 // are written as the single guillemets "‹" and "›"; use Base64 for texts
 // that must come back unchanged.
 class TServerRowsWriter {
-public:
+  public:
     TServerRowsWriter& Row();
     TServerRowsWriter& Field(std::string_view name, std::string_view value);
     TServerRowsWriter& Field(std::string_view name, int64_t value);
@@ -83,7 +83,7 @@ public:
     size_t Size() const { return body_.size(); }
     std::string Text() const;
 
-private:
+  private:
     std::string body_;
     bool rowOpen_ = false;
 };

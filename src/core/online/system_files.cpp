@@ -1,9 +1,10 @@
 #include "online/system_files.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fmt/format.h>
 
 #include "base/host.h"
 #include "model/encoding.h"
@@ -16,7 +17,8 @@ namespace tessara {
 namespace {
 
 constexpr const char* kSeparators = " *+,-./:;=\\_|~";
-constexpr const char* kMsgNoSystem = "Система для {} чисел не найдена или не загружена на компьютер!";
+constexpr const char* kMsgNoSystem =
+    "Система для {} чисел не найдена или не загружена на компьютер!";
 constexpr const char* kMsgNoSystemHint =
     "\r\rПеред системной игрой необходимо предварительно загрузить системы на Ваш компьютер через "
     "меню \"Системы\" - \"Загрузить\".";
@@ -26,7 +28,8 @@ std::string SystemsDir(const std::string& dataDir) { return JoinPath(dataDir, Sy
 
 // "6-10-" then anything, "_", anything, ".dat".
 bool MatchesPattern(const std::string& name, const std::string& prefix) {
-    if (name.size() < prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    if (name.size() < prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
     if (name.compare(name.size() - 4, 4, ".dat") != 0) return false;
     return name.find('_', prefix.size()) < name.size() - 4;
 }
@@ -34,7 +37,8 @@ bool MatchesPattern(const std::string& name, const std::string& prefix) {
 }  // namespace
 
 std::string SystemFileName(const std::string& dataDir, int nums, int olap, int id) {
-    return JoinPath(SystemsDir(dataDir), fmt::format("{}-{:02d}-{}_{:04d}.dat", BallsInDraw, nums, olap, id));
+    return JoinPath(SystemsDir(dataDir),
+                    fmt::format("{}-{:02d}-{}_{:04d}.dat", BallsInDraw, nums, olap, id));
 }
 
 std::string SystemFilePattern(const std::string& dataDir, int n) {
@@ -64,10 +68,12 @@ std::array<int, 6> ParseSystemLine(const std::string& line) {
 
 int64_t SystemFileId(const std::string& name) {
     const size_t under = name.rfind('_');
-    if (under == std::string::npos || name.size() < under + 6 || name.compare(name.size() - 4, 4, ".dat") != 0)
+    if (under == std::string::npos || name.size() < under + 6 ||
+        name.compare(name.size() - 4, 4, ".dat") != 0)
         return -1;
     const std::string digits = name.substr(under + 1, name.size() - 4 - under - 1);
-    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > 10 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
         return -1;
     return std::stoll(digits);
 }
@@ -96,7 +102,8 @@ int32_t NextMadeSystemId(const std::string& dataDir) {
     return static_cast<int32_t>(next);
 }
 
-std::string SaveMadeSystem(const std::string& dataDir, int nums, int olap, const std::string& text) {
+std::string SaveMadeSystem(const std::string& dataDir, int nums, int olap,
+                           const std::string& text) {
     std::error_code ec;
     std::filesystem::create_directories(SystemsDir(dataDir), ec);
     if (ec) throw Error(ec.message());
@@ -107,7 +114,8 @@ std::string SaveMadeSystem(const std::string& dataDir, int nums, int olap, const
 
 std::string ShippedSystemsDir(const std::string& exeDir) {
     std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::path(exeDir).parent_path() / "share" / "tessara" / "systems";
+    const std::filesystem::path dir =
+        std::filesystem::path(exeDir).parent_path() / "share" / "tessara" / "systems";
     return std::filesystem::is_directory(dir, ec) ? dir.string() : std::string();
 }
 
@@ -119,7 +127,9 @@ void InstallShippedSystems(const std::string& dataDir, const std::string& shippe
     for (const auto& entry : std::filesystem::directory_iterator(shippedDir, ec)) {
         const std::string name = entry.path().filename().string();
         // Only plain system files of the starter set's ids.
-        if (!entry.is_regular_file(ec) || entry.is_symlink(ec) || !IsLocalSystemId(SystemFileId(name))) continue;
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec) ||
+            !IsLocalSystemId(SystemFileId(name)))
+            continue;
         std::error_code copy;
         std::filesystem::copy_file(entry.path(), JoinPath(SystemsDir(dataDir), name),
                                    std::filesystem::copy_options::skip_existing, copy);
@@ -137,7 +147,8 @@ bool LoadSystemFor(Host& host, const std::string& dataDir, const std::vector<uin
         host.ShowError(fileOrMessage + kMsgNoSystemHint);
         return false;
     }
-    const bool take = !chosen.empty() && std::find(found.begin(), found.end(), chosen) != found.end();
+    const bool take =
+        !chosen.empty() && std::find(found.begin(), found.end(), chosen) != found.end();
     fileOrMessage = JoinPath(SystemsDir(dataDir), take ? chosen : found.front());
     try {
         for (const std::string& raw : SplitLines(Cp1251ToUtf8(ReadFileBytes(fileOrMessage)))) {
@@ -151,7 +162,8 @@ bool LoadSystemFor(Host& host, const std::string& dataDir, const std::vector<uin
                 // A stake of one number twice is no combination.
                 for (size_t j = 0; j < i; ++j)
                     if (p[j] == p[i])
-                        throw Error(fmt::format("Позиция {} повторяется в строке \"{}\"", p[i], raw));
+                        throw Error(
+                            fmt::format("Позиция {} повторяется в строке \"{}\"", p[i], raw));
                 c.n[i] = numbers[static_cast<size_t>(p[i] - 1)];
             }
             combinations.push_back(c);

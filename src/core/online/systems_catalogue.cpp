@@ -1,13 +1,13 @@
 #include "online/systems_catalogue.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <fmt/format.h>
 
 #include "app/versions.h"
 #include "app/workspace.h"
@@ -68,7 +68,8 @@ uint32_t CombRank(TCombination c) {
     auto binom = [](int n, int k) -> uint32_t {
         if (k > n) return 0;
         uint64_t r = 1;
-        for (int i = 1; i <= k; ++i) r = r * static_cast<uint64_t>(n - k + i) / static_cast<uint64_t>(i);
+        for (int i = 1; i <= k; ++i)
+            r = r * static_cast<uint64_t>(n - k + i) / static_cast<uint64_t>(i);
         return static_cast<uint32_t>(r);
     };
     uint32_t rank = 0;
@@ -93,26 +94,38 @@ std::vector<std::string> SplitWords(std::string_view line) {
 
 const std::vector<std::string>& SystemColumnCaptions() {
     static const std::vector<std::string> captions = {
-        "Название", "Автор",     "Числа",     "Блок",        "Комбинаций", "Дата создания",
-        "Статус",   "Загрузок",  "Последняя", "Комментарии", "Ссылка"};
+        "Название", "Автор",    "Числа",     "Блок",        "Комбинаций", "Дата создания",
+        "Статус",   "Загрузок", "Последняя", "Комментарии", "Ссылка"};
     return captions;
 }
 
 std::string SystemCellText(const tSystemInfo& s, bool downloaded, int column) {
     const bool numbers = s.id > 0;  // the placeholder shows no numbers
     switch (column) {
-        case 0: return s.title;
-        case 1: return s.author;
-        case 2: return numbers ? fmt::format("{:02d}", s.nums) : std::string();
-        case 3: return numbers ? std::to_string(s.olap) : std::string();
-        case 4: return numbers ? std::to_string(s.csize) : std::string();
-        case 5: return DateText(s.created);
-        case 6: return downloaded ? "Загружена" : "";
-        case 7: return numbers ? std::to_string(s.downloads) : std::string();
-        case 8: return DateText(s.lastDownload);
-        case 9: return s.description;
-        case 10: return s.url;
-        default: return {};
+        case 0:
+            return s.title;
+        case 1:
+            return s.author;
+        case 2:
+            return numbers ? fmt::format("{:02d}", s.nums) : std::string();
+        case 3:
+            return numbers ? std::to_string(s.olap) : std::string();
+        case 4:
+            return numbers ? std::to_string(s.csize) : std::string();
+        case 5:
+            return DateText(s.created);
+        case 6:
+            return downloaded ? "Загружена" : "";
+        case 7:
+            return numbers ? std::to_string(s.downloads) : std::string();
+        case 8:
+            return DateText(s.lastDownload);
+        case 9:
+            return s.description;
+        case 10:
+            return s.url;
+        default:
+            return {};
     }
 }
 
@@ -172,8 +185,8 @@ std::string DownloadFailedText(int32_t id, const std::string& cause) {
 }  // namespace
 
 std::string FetchSystemData(const TOnlineConfig& settings, int32_t id) {
-    const std::vector<std::string> rows = ReadServerRows(
-        CataloguePost(settings, "sys_getdata.php", {fmt::format("sys_id={}", id)}));
+    const std::vector<std::string> rows =
+        ReadServerRows(CataloguePost(settings, "sys_getdata.php", {fmt::format("sys_id={}", id)}));
     CheckServerRows(rows);
     for (const std::string& row : rows) {
         std::string clist = Base64DecodeStrict(RowElement(row, "clist"));
@@ -278,7 +291,8 @@ SystemsCatalogue::SystemsCatalogue(Host& host, Workspace& ws,
     : host_(host), ws_(ws), settings_(std::move(settings)) {}
 
 void SystemsCatalogue::LoadViewOptions() {
-    enabled_ = ws_.View().ReadBool(MainWindowSection, "SystemsEnabled", MainViewDefault("SystemsEnabled"));
+    enabled_ =
+        ws_.View().ReadBool(MainWindowSection, "SystemsEnabled", MainViewDefault("SystemsEnabled"));
 }
 
 void SystemsCatalogue::SetEnabled(bool on) {
@@ -352,7 +366,9 @@ bool SystemsCatalogue::GetSystemData(int32_t id, std::string& clist) {
 }
 
 int32_t SystemsCatalogue::PutSystem(const tSystemData& d, bool remove) {
-    BusyGuard busy(host_, fmt::format(fmt::runtime(remove ? "Удаление \"{}\"..." : "Сохранение \"{}\"..."), d.title));
+    BusyGuard busy(
+        host_,
+        fmt::format(fmt::runtime(remove ? "Удаление \"{}\"..." : "Сохранение \"{}\"..."), d.title));
     try {
         std::vector<std::string> fields = {
             remove ? "del_mode=1" : "del_mode=0",
@@ -468,7 +484,9 @@ const tSystemInfo* SystemsCatalogue::Find(int32_t id) const {
     return nullptr;
 }
 
-const tSystemInfo* SystemsCatalogue::Focused() const { return focusedId_ > 0 ? Find(focusedId_) : nullptr; }
+const tSystemInfo* SystemsCatalogue::Focused() const {
+    return focusedId_ > 0 ? Find(focusedId_) : nullptr;
+}
 
 void SystemsCatalogue::LoadSystemList(bool quietWithoutServer) {
     BusyGuard busy(host_, "Загрузка списка систем...");

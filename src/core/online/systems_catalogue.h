@@ -126,7 +126,7 @@ inline constexpr const char* MsgSystemNoneInList =
 // SystemsEnabled and the system game. Every request reports its own failure
 // through the host.
 class SystemsCatalogue {
-public:
+  public:
     SystemsCatalogue(Host& host, Workspace& ws, std::function<const TOnlineConfig&()> settings);
 
     void LoadViewOptions();
@@ -204,7 +204,7 @@ public:
     bool PlayGame(const TSystemGamePlan& plan, int draw, int drawCount, const std::string& comment);
     bool CanPlay() const;
 
-private:
+  private:
     void EnsureInstallId();
     std::vector<std::string> CommonFields(const std::string& name, const std::string& mail);
     std::string PostRaw(const char* page, const std::vector<std::string>& fields);

@@ -1,12 +1,12 @@
 #include "online/wheel_check.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <filesystem>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "model/error.h"
 #include "model/files.h"
@@ -21,14 +21,16 @@ using TScores = std::array<std::array<uint64_t, TWheelCheck::MaxM + 1>, TWheelCh
 uint64_t Binomial(int n, int k) {
     if (k < 0 || k > n) return 0;
     uint64_t r = 1;
-    for (int i = 1; i <= k; ++i) r = r * static_cast<uint64_t>(n - k + i) / static_cast<uint64_t>(i);
+    for (int i = 1; i <= k; ++i)
+        r = r * static_cast<uint64_t>(n - k + i) / static_cast<uint64_t>(i);
     return r;
 }
 
 // Positions above `last` up to n - 1, as a mask.
 uint64_t AboveMask(int last, int n) {
     const uint64_t upto = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-    const uint64_t through = last < 0 ? 0 : (last >= 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1);
+    const uint64_t through =
+        last < 0 ? 0 : (last >= 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1);
     return upto & ~through;
 }
 
@@ -79,7 +81,8 @@ int TWheelCheck::Guarantee(int m) const {
 uint64_t TWheelCheck::Holes(int m, int t) const {
     if (!Has(m)) return 0;
     uint64_t sum = 0;
-    for (int k = 0; k < std::min(t, m + 1); ++k) sum += Scores[static_cast<size_t>(m)][static_cast<size_t>(k)];
+    for (int k = 0; k < std::min(t, m + 1); ++k)
+        sum += Scores[static_cast<size_t>(m)][static_cast<size_t>(k)];
     return sum;
 }
 
@@ -101,7 +104,8 @@ TWheelCheck CheckWheel(const std::vector<std::array<int, 6>>& lines, int n, unsi
     for (const auto& line : lines) {
         uint64_t mask = 0;
         for (const int p : line) {
-            if (p < 1 || p > n) throw Error(fmt::format("Позиция {} вне системы из {} чисел", p, n));
+            if (p < 1 || p > n)
+                throw Error(fmt::format("Позиция {} вне системы из {} чисел", p, n));
             mask |= uint64_t{1} << (p - 1);
         }
         // A position written twice on a line is still one position of it.
@@ -109,7 +113,8 @@ TWheelCheck CheckWheel(const std::vector<std::array<int, 6>>& lines, int n, unsi
             if (mask >> p & 1) ++result.PositionCounts[static_cast<size_t>(p)];
         masks.push_back(mask);
     }
-    for (int m = 1; m <= TWheelCheck::MaxM; ++m) result.Subsets[static_cast<size_t>(m)] = Binomial(n, m);
+    for (int m = 1; m <= TWheelCheck::MaxM; ++m)
+        result.Subsets[static_cast<size_t>(m)] = Binomial(n, m);
 
     // Single positions from the empty prefix here; the subtrees under each
     // first position are shared out among the threads, largest first.
@@ -163,7 +168,8 @@ int SystemFileNums(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
     // "6-" two digits "-" ... "_" ... ".dat"
     if (name.size() < 10 || name.compare(0, 2, "6-") != 0 || name[4] != '-') return 0;
-    if (name.compare(name.size() - 4, 4, ".dat") != 0 || name.find('_', 5) == std::string::npos) return 0;
+    if (name.compare(name.size() - 4, 4, ".dat") != 0 || name.find('_', 5) == std::string::npos)
+        return 0;
     if (name[2] < '0' || name[2] > '9' || name[3] < '0' || name[3] > '9') return 0;
     return (name[2] - '0') * 10 + (name[3] - '0');
 }

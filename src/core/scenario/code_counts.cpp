@@ -25,7 +25,8 @@ constexpr int kNumberPlaces = 64;
 
 }  // namespace
 
-void TCodeCounts::Fill(TColumn& c, const TCustomStat& stat, int method, const TValueColumns& columns) {
+void TCodeCounts::Fill(TColumn& c, const TCustomStat& stat, int method,
+                       const TValueColumns& columns) {
     const auto k = static_cast<size_t>(stat.CodeCount());
     const bool narrow = k <= 256;
     const auto n = static_cast<size_t>(c.Count);
@@ -37,7 +38,8 @@ void TCodeCounts::Fill(TColumn& c, const TCustomStat& stat, int method, const TV
         if (c.Wide.size() < n) c.Wide.resize(n);
     }
     const int threads = FilterThreads();
-    std::vector<std::vector<int64_t>> counts(static_cast<size_t>(threads), std::vector<int64_t>(k, 0));
+    std::vector<std::vector<int64_t>> counts(static_cast<size_t>(threads),
+                                             std::vector<int64_t>(k, 0));
     const TCombination* src = c.Data;
     const int used = RunSlices(c.Count, [&](int t, int64_t b, int64_t e) {
         int64_t* count = counts[static_cast<size_t>(t)].data();
@@ -49,7 +51,8 @@ void TCodeCounts::Fill(TColumn& c, const TCustomStat& stat, int method, const TV
             columns.Codes(method, stat, src + i, len, codes);
             for (int64_t j = 0; j < len; ++j) ++count[codes[j]];
             if (narrow)
-                for (int64_t j = 0; j < len; ++j) c.Narrow[static_cast<size_t>(i + j)] = static_cast<uint8_t>(codes[j]);
+                for (int64_t j = 0; j < len; ++j)
+                    c.Narrow[static_cast<size_t>(i + j)] = static_cast<uint8_t>(codes[j]);
         }
     });
     c.Counts.assign(k, 0);
@@ -64,7 +67,8 @@ void TCodeCounts::Fill(TColumn& c, const TCustomStat& stat, int method, const TV
 void TCodeCounts::FillNumbers(TColumn& c, int codes) {
     const size_t size = static_cast<size_t>(codes) * kNumberPlaces;
     const int threads = FilterThreads();
-    std::vector<std::vector<int32_t>> parts(static_cast<size_t>(threads), std::vector<int32_t>(size, 0));
+    std::vector<std::vector<int32_t>> parts(static_cast<size_t>(threads),
+                                            std::vector<int32_t>(size, 0));
     const TCombination* src = c.Data;
     const int used = RunSlices(c.Count, [&](int t, int64_t b, int64_t e) {
         int32_t* n = parts[static_cast<size_t>(t)].data();
@@ -79,8 +83,9 @@ void TCodeCounts::FillNumbers(TColumn& c, int codes) {
     c.HasNumbers = true;
 }
 
-TCodeCounts::TColumn& TCodeCounts::ColumnFor(const TCombination* data, int64_t count, const TCustomStat& stat,
-                                             int method, const TValueColumns& columns, uint64_t key) {
+TCodeCounts::TColumn& TCodeCounts::ColumnFor(const TCombination* data, int64_t count,
+                                             const TCustomStat& stat, int method,
+                                             const TValueColumns& columns, uint64_t key) {
     TColumn* slot = &own_;
     if (key != 0) {
         for (TColumn& c : kept_)
@@ -101,11 +106,12 @@ TCodeCounts::TColumn& TCodeCounts::ColumnFor(const TCombination* data, int64_t c
     return *slot;
 }
 
-void TCodeCounts::Count(const TCombList& list, const TCustomStat& stat, int method, const TValueColumns& columns,
-                        bool numbers, const TStepSource& source) {
+void TCodeCounts::Count(const TCombList& list, const TCustomStat& stat, int method,
+                        const TValueColumns& columns, bool numbers, const TStepSource& source) {
     const int k = stat.CodeCount();
     if (source.Key != 0 && FindRemovedFromParent(list.Data(), list.Count(), source, removed_)) {
-        column_ = &ColumnFor(source.ParentData, source.ParentCount, stat, method, columns, source.ParentKey);
+        column_ = &ColumnFor(source.ParentData, source.ParentCount, stat, method, columns,
+                             source.ParentKey);
     } else {
         removed_.clear();
         column_ = &ColumnFor(list.Data(), list.Count(), stat, method, columns, source.Key);
@@ -127,7 +133,8 @@ void TCodeCounts::Count(const TCombList& list, const TCustomStat& stat, int meth
                 numbers_[v][static_cast<size_t>(x >> 6)] |= uint64_t{1} << (x & 63);
 }
 
-bool TCodeCounts::AliveInParent(const TAlive& alive, TStepSource& parent, std::vector<uint64_t>& bits) const {
+bool TCodeCounts::AliveInParent(const TAlive& alive, TStepSource& parent,
+                                std::vector<uint64_t>& bits) const {
     if (!column_ || column_->Key == 0) return false;
     const TColumn& c = *column_;
     parent = {0, c.Data, c.Count, c.Key, nullptr};
@@ -136,18 +143,23 @@ bool TCodeCounts::AliveInParent(const TAlive& alive, TStepSource& parent, std::v
     const uint8_t* keep = alive.data();
     uint64_t* out = bits.data();
     // Word by word: the slices never share one.
-    RunSlices(words, [&](int, int64_t b, int64_t e) {
-        for (int64_t w = b; w < e; ++w) {
-            const int64_t first = w * 64;
-            const int len = static_cast<int>(std::min<int64_t>(64, c.Count - first));
-            uint64_t word = 0;
-            if (c.Narrow.empty())
-                for (int j = 0; j < len; ++j) word |= uint64_t{keep[c.Wide[static_cast<size_t>(first + j)]]} << j;
-            else
-                for (int j = 0; j < len; ++j) word |= uint64_t{keep[c.Narrow[static_cast<size_t>(first + j)]]} << j;
-            out[w] = word;
-        }
-    }, TESSARA_FILTER_THREADS_MINIMUM / 64);
+    RunSlices(
+        words,
+        [&](int, int64_t b, int64_t e) {
+            for (int64_t w = b; w < e; ++w) {
+                const int64_t first = w * 64;
+                const int len = static_cast<int>(std::min<int64_t>(64, c.Count - first));
+                uint64_t word = 0;
+                if (c.Narrow.empty())
+                    for (int j = 0; j < len; ++j)
+                        word |= uint64_t{keep[c.Wide[static_cast<size_t>(first + j)]]} << j;
+                else
+                    for (int j = 0; j < len; ++j)
+                        word |= uint64_t{keep[c.Narrow[static_cast<size_t>(first + j)]]} << j;
+                out[w] = word;
+            }
+        },
+        TESSARA_FILTER_THREADS_MINIMUM / 64);
     for (int64_t r : removed_) bits[static_cast<size_t>(r / 64)] &= ~(uint64_t{1} << (r % 64));
     return true;
 }
@@ -179,8 +191,9 @@ namespace {
 // those kept, up to the last one expected (the place after it belongs to
 // the next slice).
 template <typename Code>
-void ApplySlice(const TCombination* src, int64_t b, int64_t e, const Code* codes, const uint8_t* keep,
-                const std::vector<int64_t>& removed, bool few, int64_t expected, TCombination* dst) {
+void ApplySlice(const TCombination* src, int64_t b, int64_t e, const Code* codes,
+                const uint8_t* keep, const std::vector<int64_t>& removed, bool few,
+                int64_t expected, TCombination* dst) {
     auto r = std::lower_bound(removed.begin(), removed.end(), b);
     int64_t kept = 0;
     for (int64_t i = b; i < e && kept < expected;) {
@@ -217,7 +230,8 @@ int64_t TCodeCounts::Apply(TCombination* dst, const TAlive& alive) {
     }
     for (int64_t r : removed_)
         if (keep[c.Code(r)])
-            for (int64_t t = r / std::max<int64_t>(size, 1) + 1; t <= slices; ++t) --at[static_cast<size_t>(t)];
+            for (int64_t t = r / std::max<int64_t>(size, 1) + 1; t <= slices; ++t)
+                --at[static_cast<size_t>(t)];
     const int64_t total = at.back();
     const bool few = total * 8 < c.Count;
     RunSlices(c.Count, [&](int t, int64_t b, int64_t e) {

@@ -23,13 +23,13 @@ class TValueColumns;
 // a time; a list that is such a list less a few combinations is counted
 // from its parent's codes less those combinations.
 class TCodeCounts {
-public:
+  public:
     using TAlive = std::vector<uint8_t>;
 
     // Codes and counts the list (one pass, on every core, unless kept);
     // with numbers, also which numbers the combinations of each code hold.
-    void Count(const TCombList& list, const TCustomStat& stat, int method, const TValueColumns& columns,
-               bool numbers, const TStepSource& source = {});
+    void Count(const TCombList& list, const TCustomStat& stat, int method,
+               const TValueColumns& columns, bool numbers, const TStepSource& source = {});
     int CodeCount() const { return static_cast<int>(counts_.size()); }
     // Every code alive: the list as counted.
     TAlive AllAlive() const { return TAlive(counts_.size(), 1); }
@@ -45,7 +45,7 @@ public:
     // Lets the memory go, what is kept included.
     void Clear();
 
-private:
+  private:
     // The codes of a list, with the counts of each code and, once asked
     // for, of each number in the combinations of each code.
     struct TColumn {
@@ -75,7 +75,7 @@ private:
     std::array<TColumn, kKept> kept_;
     TColumn own_;
     uint64_t clock_ = 0;
-    TColumn* column_ = nullptr;      // the column counted
+    TColumn* column_ = nullptr;     // the column counted
     std::vector<int64_t> removed_;  // its positions not in the list
     std::vector<int64_t> counts_;
     using TNumberMask = std::array<uint64_t, 4>;

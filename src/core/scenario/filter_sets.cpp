@@ -1,6 +1,7 @@
 #include "scenario/filter_sets.h"
 
 #include <fmt/format.h>
+
 #include <limits>
 
 #include "model/error.h"
@@ -28,7 +29,8 @@ TFilterSetGenerator::TFilterSetGenerator(const std::vector<TFilterItem>& items) 
     for (const TFilterItem& item : items_) {
         TChoices c{&item, ParseIntList(item.DrawsLen), {}, {}};
         const TIntArray levels = item.LevelMode != 0 ? ParseIntList(item.LevelValue) : TIntArray{};
-        if (c.Draws.empty() || (item.LevelMode != 0 && levels.empty()) || !FieldsInRange(item, c.Draws))
+        if (c.Draws.empty() || (item.LevelMode != 0 && levels.empty()) ||
+            !FieldsInRange(item, c.Draws))
             throw Error(fmt::format("Некорректное описание фильтра: {}!", FormatFilterItem(item)));
         if (IsExpandedLevelMode(item.LevelMode))
             c.Levels = levels;
@@ -37,14 +39,16 @@ TFilterSetGenerator::TFilterSetGenerator(const std::vector<TFilterItem>& items) 
                                  ? JoinIntList(levels, ",")
                                  : item.LevelValue;
         const uint64_t size = c.Size();
-        count_ = count_ > std::numeric_limits<uint64_t>::max() / size ? std::numeric_limits<uint64_t>::max()
-                                                                      : count_ * size;
+        count_ = count_ > std::numeric_limits<uint64_t>::max() / size
+                     ? std::numeric_limits<uint64_t>::max()
+                     : count_ * size;
         choices_.push_back(std::move(c));
     }
     if (count_ > MaxFilterSets)
         throw Error(fmt::format(
             "Вы задали слишком много вариантов фильтров - программа не сможет обработать их все!\r"
-            "Пожалуйста, уменьшите в каждом из фильтров количество вариантов длины выборки и глубины, "
+            "Пожалуйста, уменьшите в каждом из фильтров количество вариантов длины выборки и "
+            "глубины, "
             "а затем повторите попытку.\r\rВариантов фильтров: {}{}, допустимо не более {}.",
             count_ == std::numeric_limits<uint64_t>::max() ? "более " : "", count_, MaxFilterSets));
     odometer_.assign(choices_.size(), 0);
@@ -67,7 +71,8 @@ void TFilterSetGenerator::Fill(TFilterRec& rec) const {
         p.KeepSelected = item.KeepSelected;
         p.LevelMode = item.LevelMode;
         if (!c.Levels.empty()) {
-            p.LevelValue = p.LevelText = std::to_string(c.Levels[static_cast<size_t>(odometer_[d] % levels)]);
+            p.LevelValue = p.LevelText =
+                std::to_string(c.Levels[static_cast<size_t>(odometer_[d] % levels)]);
         } else {
             p.LevelValue = c.JoinedLevels;
             p.LevelText = item.LevelValue;

@@ -17,7 +17,7 @@ namespace tessara {
 inline constexpr uint64_t MaxFilterSets = 2147483647;
 
 class TFilterSetGenerator {
-public:
+  public:
     // items: the used filters of the line in written order. Throws Error
     // "Некорректное описание фильтра: %s!" for the first invalid item, and
     // the too-many-variants message past MaxFilterSets.
@@ -29,7 +29,7 @@ public:
     bool Next(TFilterRec& rec);
     uint64_t Produced() const { return produced_; }
 
-private:
+  private:
     struct TChoices {
         const TFilterItem* Item;
         TIntArray Draws;

@@ -7,13 +7,15 @@ namespace tessara {
 
 // Adds the time of a scope to a total, for the breakdown of a run.
 class Stopwatch {
-public:
+  public:
     explicit Stopwatch(double& total) : total_(total), start_(std::chrono::steady_clock::now()) {}
-    ~Stopwatch() { total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+    ~Stopwatch() {
+        total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
     Stopwatch(const Stopwatch&) = delete;
     Stopwatch& operator=(const Stopwatch&) = delete;
 
-private:
+  private:
     double& total_;
     std::chrono::steady_clock::time_point start_;
 };

@@ -1,13 +1,14 @@
 #include "scenario/scenario_log.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fmt/format.h>
 
+#include "app/workspace.h"
 #include "base/host.h"
 #include "base/view_keys.h"
-#include "app/workspace.h"
 #include "model/encoding.h"
 #include "model/files.h"
 

@@ -13,7 +13,7 @@ class Workspace;
 // Each line is appended with the file opened and closed again, so the log is
 // whole up to the last line even when the program stops.
 class TScenarioLog {
-public:
+  public:
     explicit TScenarioLog(Workspace& ws);
 
     // The "ScriptLogEnabled" option, stored at once.
@@ -39,7 +39,7 @@ public:
 
     static constexpr const char* FilePattern = "ScriptLog_%s.txt";
 
-private:
+  private:
     Workspace& ws_;
     bool enabled_ = false;
     std::string fileName_;

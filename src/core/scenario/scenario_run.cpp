@@ -1,21 +1,22 @@
 #include "scenario/scenario_run.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <type_traits>
-#include <fmt/format.h>
 
+#include "app/workspace.h"
 #include "base/host.h"
 #include "base/ini_file.h"
-#include "app/workspace.h"
 #include "model/error.h"
 #include "model/game.h"
 #include "scenario/code_counts.h"
-#include "scenario/step_list.h"
 #include "scenario/filter_sets.h"
 #include "scenario/run_timing.h"
+#include "scenario/step_list.h"
 #include "stakes/stake_cost.h"
 #include "stakes/stake_record.h"
 #include "stats/filter.h"
@@ -35,17 +36,32 @@ constexpr const char* kMsgMissingMethod =
     "Метод расчета статистики \"{}\" на найден!\r{}\r\rВозможно, Вы отключили данных метод расчета "
     "либо использовали сценарий от другой модификации программы.";
 constexpr const char* kBannerStart =
-    "### ЗАПУСК СЦЕНАРИЯ ##########################################################################";
+    "### ЗАПУСК СЦЕНАРИЯ "
+    "##########################################################################";
 constexpr const char* kBannerEnd =
-    "### ЗАВЕРШЕНИЕ СЦЕНАРИЯ ######################################################################";
+    "### ЗАВЕРШЕНИЕ СЦЕНАРИЯ "
+    "######################################################################";
 constexpr const char* kBannerStop =
-    "### ВЫПОЛНЕНИЕ СЦЕНАРИЯ ПРЕРВАНО #############################################################";
+    "### ВЫПОЛНЕНИЕ СЦЕНАРИЯ ПРЕРВАНО "
+    "#############################################################";
 
 const std::string kEquals(94, '=');
 const std::string kDashes(94, '-');
 
 // The columns of a value-table row as the engine reads them.
-enum { cValue, cCount, cCountPct, cDev, cDevPct, cDepth, cDepthPct, cWeight, cPrdMin, cPrd, cPrdMax };
+enum {
+    cValue,
+    cCount,
+    cCountPct,
+    cDev,
+    cDevPct,
+    cDepth,
+    cDepthPct,
+    cWeight,
+    cPrdMin,
+    cPrd,
+    cPrdMax
+};
 
 std::string Trim(std::string_view s) {
     const size_t b = s.find_first_not_of(" \t");
@@ -86,46 +102,87 @@ std::vector<std::string> ListElements(const std::string& text) {
 }
 
 // Which column a level mode reads, and how.
-enum class TLevelTest { Always, AtLeastInt, AtLeastNumber, AtMostInt, AtMostNumber, AtMostNumberZero,
-                        InListInt, InListNumber, ValueInList };
+enum class TLevelTest {
+    Always,
+    AtLeastInt,
+    AtLeastNumber,
+    AtMostInt,
+    AtMostNumber,
+    AtMostNumberZero,
+    InListInt,
+    InListNumber,
+    ValueInList
+};
 struct TLevelRule {
     TLevelTest Test;
     int Column;
 };
 TLevelRule LevelRule(int mode) {
     switch (mode) {
-        case 1: return {TLevelTest::AtLeastInt, cDepth};
-        case 2: return {TLevelTest::AtLeastNumber, cDepthPct};
-        case 3: return {TLevelTest::AtMostInt, cDepth};
-        case 4: return {TLevelTest::AtMostNumber, cDepthPct};
-        case 5: return {TLevelTest::InListInt, cDepth};
-        case 6: return {TLevelTest::InListNumber, cDepthPct};
-        case 7: return {TLevelTest::AtLeastInt, cDev};
-        case 8: return {TLevelTest::AtLeastNumber, cDevPct};
-        case 9: return {TLevelTest::AtMostInt, cDev};
-        case 10: return {TLevelTest::AtMostNumber, cDevPct};
-        case 11: return {TLevelTest::InListInt, cDev};
-        case 12: return {TLevelTest::InListNumber, cDevPct};
-        case 13: return {TLevelTest::AtLeastInt, cCount};
-        case 14: return {TLevelTest::AtLeastNumber, cCountPct};
-        case 15: return {TLevelTest::AtMostInt, cCount};
-        case 16: return {TLevelTest::AtMostNumber, cCountPct};
-        case 17: return {TLevelTest::InListInt, cCount};
-        case 18: return {TLevelTest::InListNumber, cCountPct};
-        case 19: return {TLevelTest::AtLeastNumber, cWeight};
-        case 20: return {TLevelTest::AtMostNumberZero, cWeight};
-        case 21: return {TLevelTest::InListNumber, cWeight};
-        case 22: return {TLevelTest::AtLeastInt, cPrdMin};
-        case 23: return {TLevelTest::AtMostInt, cPrdMin};
-        case 24: return {TLevelTest::InListInt, cPrdMin};
-        case 25: return {TLevelTest::AtLeastNumber, cPrd};
-        case 26: return {TLevelTest::AtMostNumberZero, cPrd};
-        case 27: return {TLevelTest::InListNumber, cPrd};
-        case 28: return {TLevelTest::AtLeastInt, cPrdMax};
-        case 29: return {TLevelTest::AtMostInt, cPrdMax};
-        case 30: return {TLevelTest::InListInt, cPrdMax};
-        case 31: return {TLevelTest::ValueInList, cValue};
-        default: return {TLevelTest::Always, cValue};
+        case 1:
+            return {TLevelTest::AtLeastInt, cDepth};
+        case 2:
+            return {TLevelTest::AtLeastNumber, cDepthPct};
+        case 3:
+            return {TLevelTest::AtMostInt, cDepth};
+        case 4:
+            return {TLevelTest::AtMostNumber, cDepthPct};
+        case 5:
+            return {TLevelTest::InListInt, cDepth};
+        case 6:
+            return {TLevelTest::InListNumber, cDepthPct};
+        case 7:
+            return {TLevelTest::AtLeastInt, cDev};
+        case 8:
+            return {TLevelTest::AtLeastNumber, cDevPct};
+        case 9:
+            return {TLevelTest::AtMostInt, cDev};
+        case 10:
+            return {TLevelTest::AtMostNumber, cDevPct};
+        case 11:
+            return {TLevelTest::InListInt, cDev};
+        case 12:
+            return {TLevelTest::InListNumber, cDevPct};
+        case 13:
+            return {TLevelTest::AtLeastInt, cCount};
+        case 14:
+            return {TLevelTest::AtLeastNumber, cCountPct};
+        case 15:
+            return {TLevelTest::AtMostInt, cCount};
+        case 16:
+            return {TLevelTest::AtMostNumber, cCountPct};
+        case 17:
+            return {TLevelTest::InListInt, cCount};
+        case 18:
+            return {TLevelTest::InListNumber, cCountPct};
+        case 19:
+            return {TLevelTest::AtLeastNumber, cWeight};
+        case 20:
+            return {TLevelTest::AtMostNumberZero, cWeight};
+        case 21:
+            return {TLevelTest::InListNumber, cWeight};
+        case 22:
+            return {TLevelTest::AtLeastInt, cPrdMin};
+        case 23:
+            return {TLevelTest::AtMostInt, cPrdMin};
+        case 24:
+            return {TLevelTest::InListInt, cPrdMin};
+        case 25:
+            return {TLevelTest::AtLeastNumber, cPrd};
+        case 26:
+            return {TLevelTest::AtMostNumberZero, cPrd};
+        case 27:
+            return {TLevelTest::InListNumber, cPrd};
+        case 28:
+            return {TLevelTest::AtLeastInt, cPrdMax};
+        case 29:
+            return {TLevelTest::AtMostInt, cPrdMax};
+        case 30:
+            return {TLevelTest::InListInt, cPrdMax};
+        case 31:
+            return {TLevelTest::ValueInList, cValue};
+        default:
+            return {TLevelTest::Always, cValue};
     }
 }
 
@@ -136,7 +193,9 @@ TScenarioRunner::TScenarioRunner(Workspace& ws, TScenarioObserver* observer)
 
 TScenarioRunner::~TScenarioRunner() = default;
 
-int TScenarioRunner::MaxTestCount(const Workspace& ws) { return std::max(0, ws.Archive().Count() - 1); }
+int TScenarioRunner::MaxTestCount(const Workspace& ws) {
+    return std::max(0, ws.Archive().Count() - 1);
+}
 
 void TScenarioRunner::Show() {
     if (observer_) observer_->RunStateChanged(state_);
@@ -160,9 +219,10 @@ bool TScenarioRunner::ReportWriteFailure() {
     if (!writeFailed_) return true;
     ws_.GetHost().ShowMessage(
         MessageKind::Warning,
-        fmt::format("Сценарий остановлен: ставку не удалось записать в файл ставок. Ставок, добавленных "
-                    "до остановки: {}; они остаются в файле ставок.",
-                    state_.StakesMade));
+        fmt::format(
+            "Сценарий остановлен: ставку не удалось записать в файл ставок. Ставок, добавленных "
+            "до остановки: {}; они остаются в файле ставок.",
+            state_.StakesMade));
     return false;
 }
 
@@ -207,9 +267,10 @@ void TScenarioRunner::End() {
 
 void TScenarioRunner::Banner(int offset) {
     log_.Write(kEquals);
-    log_.Write(fmt::format("=== Выполнение сценария для смещения {:06d} "
-                           "==================================================",
-                           offset));
+    log_.Write(
+        fmt::format("=== Выполнение сценария для смещения {:06d} "
+                    "==================================================",
+                    offset));
     log_.Write(kEquals);
 }
 
@@ -349,7 +410,8 @@ void TScenarioRunner::RunScriptLine(int index, const std::string& text) {
                 ctx.Description = shortOptions + " + " + setText;
                 log_.Write("");
                 log_.Write(kDashes);
-                log_.Write(fmt::format("Применение набора фильтров {:03d}: \"{}\"", setNo, setText));
+                log_.Write(
+                    fmt::format("Применение набора фильтров {:03d}: \"{}\"", setNo, setText));
                 log_.Write(kDashes);
                 state_.LineNo = ctx.LineNo;
                 state_.Text = fmt::format("Фильтр {} из {}: {}", setNo, sets.Count(), setText);
@@ -399,7 +461,8 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
         // The full list of the same settings is lent rather than made anew,
         // and the list without the latest draws at hand replaces it.
         const bool exclAtHand = type == scExcl && options.DrawsExclude > 0 &&
-                                exclOffset_ == ws_.DrawsOffset() && exclDraws_ == options.DrawsExclude;
+                                exclOffset_ == ws_.DrawsOffset() &&
+                                exclDraws_ == options.DrawsExclude;
         if (fullKey_ && *fullKey_ == params) {
             Lend(exclAtHand ? exclList_ : fullList_);
             exclSet = exclAtHand;
@@ -431,8 +494,8 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
             {
                 BusyGuard busy(ws_.GetHost(), Workspace::RemovingDrawsStatus(n));
                 exclList_.Reserve(fullList_.Capacity(), 0);
-                exclList_.SetCount(RemoveDrawnCombs(fullList_.Data(), fullList_.Count(), exclList_.Data(),
-                                                    ws_.LastDrawMasks(n), true));
+                exclList_.SetCount(RemoveDrawnCombs(fullList_.Data(), fullList_.Count(),
+                                                    exclList_.Data(), ws_.LastDrawMasks(n), true));
                 exclVersion_ = ++versions_;
                 exclFrom_ = fullVersion_;
                 Lend(exclList_);
@@ -486,19 +549,22 @@ void TScenarioRunner::RememberMade(const TCodeCounts::TAlive& alive) {
 
 TStepSource TScenarioRunner::StartListSource(bool byBits) {
     TStepSource source;
-    if (madeKind_ != TMade::None && ws_.Combs().Data() == madeData_ && ws_.Combs().Count() == madeCount_) {
+    if (madeKind_ != TMade::None && ws_.Combs().Data() == madeData_ &&
+        ws_.Combs().Count() == madeCount_) {
         // Only value bits are looked up there: codes are counted faster
         // from the list itself.
         if (!byBits) return source;
         if (madeKind_ == TMade::Codes)
-            madeKind_ = codeCounts_.AliveInParent(madeCodes_, madeParent_, madeBits_) ? TMade::Bits : TMade::None;
+            madeKind_ = codeCounts_.AliveInParent(madeCodes_, madeParent_, madeBits_) ? TMade::Bits
+                                                                                      : TMade::None;
         if (madeKind_ == TMade::Bits) {
             source = madeParent_;
             source.Alive = &madeBits_;
         }
         return source;
     }
-    if (!lent_ || ws_.Combs().Data() != lentData_ || ws_.Combs().Count() != lentCount_) return source;
+    if (!lent_ || ws_.Combs().Data() != lentData_ || ws_.Combs().Count() != lentCount_)
+        return source;
     if (lent_ == &fullList_) {
         source.Key = fullVersion_;
     } else if (lent_ == &exclList_) {
@@ -548,8 +614,8 @@ const TValueTable& TScenarioRunner::Table(const TFilterPart& part) {
     options.Sorted = ws_.SortedDraws();
     options.Prefetch = ws_.PrefetchsEnabled();
     options.Coefs = ws_.Config().Coefs;
-    const TTableKey key{part.Method, ws_.Archive().Count(), options.Offset, options.SampleLength,
-                        options.Sorted, options.Prefetch, options.Coefs};
+    const TTableKey key{part.Method,    ws_.Archive().Count(), options.Offset, options.SampleLength,
+                        options.Sorted, options.Prefetch,      options.Coefs};
     // The weights are part of the key: a filter with its own coefficients
     // sees its own "Вес" column.
     if (!(key == tableKey_)) {
@@ -567,8 +633,8 @@ const TValueTable& TScenarioRunner::Table(const TFilterPart& part) {
 }
 
 void TScenarioRunner::LogRow(const char* prefix, const TStatValues& v) {
-    log_.Write(prefix + fmt::format(kRowText, v[cValue], v[cCount], v[cCountPct], v[cDev], v[cDevPct],
-                                    v[cDepth], v[cDepthPct], v[cWeight]));
+    log_.Write(prefix + fmt::format(kRowText, v[cValue], v[cCount], v[cCountPct], v[cDev],
+                                    v[cDevPct], v[cDepth], v[cDepthPct], v[cWeight]));
 }
 
 std::vector<uint8_t> TScenarioRunner::DistinctNumbers(size_t limit) const {
@@ -596,14 +662,16 @@ std::vector<uint8_t> TScenarioRunner::DistinctNumbers(size_t limit) const {
     return out;
 }
 
-bool TScenarioRunner::StopRuleHit(const TFilterPart& part, const TStatValues& v, int step, bool multi) {
-    return StopRuleHit(part, v, step, multi, ws_.CombsCount(),
-                       [this](size_t limit) { return static_cast<int>(DistinctNumbers(limit).size()); });
+bool TScenarioRunner::StopRuleHit(const TFilterPart& part, const TStatValues& v, int step,
+                                  bool multi) {
+    return StopRuleHit(part, v, step, multi, ws_.CombsCount(), [this](size_t limit) {
+        return static_cast<int>(DistinctNumbers(limit).size());
+    });
 }
 
 template <typename Distinct>
-bool TScenarioRunner::StopRuleHit(const TFilterPart& part, const TStatValues& v, int step, bool multi,
-                                  int64_t count, Distinct distinct) {
+bool TScenarioRunner::StopRuleHit(const TFilterPart& part, const TStatValues& v, int step,
+                                  bool multi, int64_t count, Distinct distinct) {
     const int mode = part.StopMode;
     const int32_t value = part.StopValue;
     switch (mode) {
@@ -631,16 +699,23 @@ bool TScenarioRunner::StopRuleHit(const TFilterPart& part, const TStatValues& v,
     }
 }
 
-bool TScenarioRunner::LevelMatches(const TFilterPart& part, const TStatValues& values, int32_t number) {
+bool TScenarioRunner::LevelMatches(const TFilterPart& part, const TStatValues& values,
+                                   int32_t number) {
     const TLevelRule rule = LevelRule(part.LevelMode);
     const std::string& cell = values[static_cast<size_t>(rule.Column)];
     switch (rule.Test) {
-        case TLevelTest::Always: return true;
-        case TLevelTest::AtLeastInt: return IntOr(cell, 0) >= IntOr(part.LevelValue, 0);
-        case TLevelTest::AtLeastNumber: return NumberOr(cell, 0) >= IntOr(part.LevelValue, 0);
-        case TLevelTest::AtMostInt: return IntOr(cell, 65535) <= IntOr(part.LevelValue, 0);
-        case TLevelTest::AtMostNumber: return NumberOr(cell, 65535) <= IntOr(part.LevelValue, 0);
-        case TLevelTest::AtMostNumberZero: return NumberOr(cell, 0) <= IntOr(part.LevelValue, 0);
+        case TLevelTest::Always:
+            return true;
+        case TLevelTest::AtLeastInt:
+            return IntOr(cell, 0) >= IntOr(part.LevelValue, 0);
+        case TLevelTest::AtLeastNumber:
+            return NumberOr(cell, 0) >= IntOr(part.LevelValue, 0);
+        case TLevelTest::AtMostInt:
+            return IntOr(cell, 65535) <= IntOr(part.LevelValue, 0);
+        case TLevelTest::AtMostNumber:
+            return NumberOr(cell, 65535) <= IntOr(part.LevelValue, 0);
+        case TLevelTest::AtMostNumberZero:
+            return NumberOr(cell, 0) <= IntOr(part.LevelValue, 0);
         case TLevelTest::InListInt: {
             const int32_t c = StrictInt(cell);
             for (const std::string& e : ListElements(part.LevelValue))
@@ -664,7 +739,8 @@ bool TScenarioRunner::LevelMatches(const TFilterPart& part, const TStatValues& v
 bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat& matcher,
                                const TStatDrawArray& rows, const std::vector<std::string>& texts) {
     Stopwatch sw(timings_.Filtering);
-    log_.Write(part.KeepSelected ? "Оставляем выделенные значения..." : "Удаляем выделенные значения...");
+    log_.Write(part.KeepSelected ? "Оставляем выделенные значения..."
+                                 : "Удаляем выделенные значения...");
     if (rows.empty()) {
         // Nothing selected filters nothing.
         log_.Write(fmt::format(kListSize, ws_.CombsCount()));
@@ -679,9 +755,10 @@ bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat&
     // buffer can become the copy instead of being copied into it.
     ReclaimLent(true);
     ws_.MoveListToUndo();
-    const bool ok = counted ? FilterCounted(part, method, matcher, rows, texts, source)
-                            : FilterBySelectedRows(ws_, &matcher, method, rows, texts, !part.KeepSelected,
-                                                   ws_.Stats().ListCaption(method, true));
+    const bool ok =
+        counted ? FilterCounted(part, method, matcher, rows, texts, source)
+                : FilterBySelectedRows(ws_, &matcher, method, rows, texts, !part.KeepSelected,
+                                       ws_.Stats().ListCaption(method, true));
     log_.Write(fmt::format(kListSize, ws_.CombsCount()));
     if (!ok) {
         // The filter has shown its error: the list goes back to what it was
@@ -693,7 +770,8 @@ bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat&
 }
 
 bool TScenarioRunner::FilterCounted(const TFilterPart& part, int method, TCustomStat& matcher,
-                                    const TStatDrawArray& rows, const std::vector<std::string>& texts,
+                                    const TStatDrawArray& rows,
+                                    const std::vector<std::string>& texts,
                                     const TStepSource& source) {
     Host& host = ws_.GetHost();
     BusyGuard busy(host, "Фильтрация комбинаций...");
@@ -746,11 +824,11 @@ void TScenarioRunner::ApplyFilterPart(const TFilterPart& part) {
     Stopwatch whole(timings_.ByFilter[part.MethodCode + (part.MultiSelect ? " multi" : " single")]);
     const TStatList& stats = ws_.Stats();
     const int method = part.Method;
-    if (method < 0 || method >= stats.Count() || !stats.IsAvailable(method) || !stats.IsListed(method) ||
-        !stats.IsFavourite(method))
-        throw Error(fmt::format(kMsgMissingMethod, part.MethodCode,
-                                method >= 0 && method < stats.Count() ? stats.Items(method).Caption()
-                                                                      : std::string()));
+    if (method < 0 || method >= stats.Count() || !stats.IsAvailable(method) ||
+        !stats.IsListed(method) || !stats.IsFavourite(method))
+        throw Error(fmt::format(
+            kMsgMissingMethod, part.MethodCode,
+            method >= 0 && method < stats.Count() ? stats.Items(method).Caption() : std::string()));
     log_.Write(fmt::format("Анализ тиражей и расчет статистики \"{}\" для выборки в {} тиражей...",
                            stats.ListCaption(method, true), part.DrawsLen));
     ws_.Stats().ApplyWeights(part.Coefs.CDLOverride, part.Coefs.ToCDL());
@@ -811,33 +889,43 @@ namespace {
 // A single-select loop over a list counted by the codes of a one-value
 // statistic: what is alive is a set of codes.
 class TCodesCounter {
-public:
-    TCodesCounter(TCodeCounts& counts, TValueColumns& columns, TCustomStat& stat, int method, bool numbers,
-                  bool exclude, const TStepSource& source)
-        : counts_(counts), columns_(columns), stat_(stat), method_(method), numbers_(numbers), exclude_(exclude),
-          source_(source), wanted_(static_cast<size_t>(stat.CodeCount()), 0) {}
+  public:
+    TCodesCounter(TCodeCounts& counts, TValueColumns& columns, TCustomStat& stat, int method,
+                  bool numbers, bool exclude, const TStepSource& source)
+        : counts_(counts),
+          columns_(columns),
+          stat_(stat),
+          method_(method),
+          numbers_(numbers),
+          exclude_(exclude),
+          source_(source),
+          wanted_(static_cast<size_t>(stat.CodeCount()), 0) {}
     bool KnowsNumbers() const { return counted_; }
     void Want(const TCombList& list, const TStatDraw& row, int ref, bool sorted) {
         if (!counted_) {
             // A column is made once a long list is to be coded; the codes
             // of a start list are kept with it instead.
-            if (source_.Key == 0 && list.Count() >= (int64_t{1} << 20)) columns_.Prepare(method_, stat_);
+            if (source_.Key == 0 && list.Count() >= (int64_t{1} << 20))
+                columns_.Prepare(method_, stat_);
             counts_.Count(list, stat_, method_, columns_, numbers_, source_);
             counted_ = true;
             alive_ = counts_.AllAlive();
             next_ = alive_;
         }
         stat_.WantedCodes({row}, ref, sorted, wanted_.data());
-        for (size_t v = 0; v < alive_.size(); ++v) next_[v] = alive_[v] && (wanted_[v] != 0) != exclude_;
+        for (size_t v = 0; v < alive_.size(); ++v)
+            next_[v] = alive_[v] && (wanted_[v] != 0) != exclude_;
         left_ = counts_.Total(next_);
     }
     int64_t Left() const { return left_; }
     void Take() { alive_.swap(next_); }
     int DistinctNumbers(int limit) const { return counts_.DistinctNumbers(alive_, limit); }
-    int64_t Apply(const TCombination*, TCombination* dst) const { return counts_.Apply(dst, alive_); }
+    int64_t Apply(const TCombination*, TCombination* dst) const {
+        return counts_.Apply(dst, alive_);
+    }
     const TCodeCounts::TAlive& Alive() const { return alive_; }
 
-private:
+  private:
     TCodeCounts& counts_;
     TValueColumns& columns_;
     TCustomStat& stat_;
@@ -852,7 +940,7 @@ private:
 // The same for a statistic with several values per combination: what is
 // alive is the list of the combinations left.
 class TStepsCounter {
-public:
+  public:
     TStepsCounter(TStepList& steps, TCustomStat& stat, bool exclude, const TStepSource& source)
         : steps_(steps), stat_(stat), exclude_(exclude), source_(source) {}
     bool KnowsNumbers() const { return started_; }
@@ -868,7 +956,7 @@ public:
     int DistinctNumbers(int limit) const { return steps_.DistinctNumbers(limit); }
     int64_t Apply(const TCombination*, TCombination* dst) const { return steps_.Apply(dst); }
 
-private:
+  private:
     TStepList& steps_;
     TCustomStat& stat_;
     bool exclude_, started_ = false;
@@ -881,7 +969,8 @@ private:
 // The single-select loop of a counted list: every step is worked out from
 // the counts (the same log, filter history, undos and stops as filtering
 // row by row), and the rows that stay applied are applied in one more pass.
-bool TScenarioRunner::ApplySingleCounted(const TFilterPart& part, const TValueTable& table, TCustomStat& matcher) {
+bool TScenarioRunner::ApplySingleCounted(const TFilterPart& part, const TValueTable& table,
+                                         TCustomStat& matcher) {
     const int method = part.Method;
     const bool exclude = !part.KeepSelected;
     const bool numbers = part.StopMode == 2;  // SE
@@ -889,7 +978,8 @@ bool TScenarioRunner::ApplySingleCounted(const TFilterPart& part, const TValueTa
         // The codes counted last are counted anew: what they made is
         // forgotten rather than looked up in codes no longer there.
         if (madeKind_ == TMade::Codes) ForgetMade();
-        TCodesCounter counter(codeCounts_, columns_, matcher, method, numbers, exclude, StartListSource(false));
+        TCodesCounter counter(codeCounts_, columns_, matcher, method, numbers, exclude,
+                              StartListSource(false));
         return RunCountedSteps(part, table, matcher, counter);
     }
     TStepsCounter counter(stepList_, matcher, exclude, StartListSource(matcher.HasValueBits()));
@@ -897,8 +987,8 @@ bool TScenarioRunner::ApplySingleCounted(const TFilterPart& part, const TValueTa
 }
 
 template <typename Counter>
-bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable& table, TCustomStat& matcher,
-                                      Counter& counter) {
+bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable& table,
+                                      TCustomStat& matcher, Counter& counter) {
     const int method = part.Method;
     const int rowCount = static_cast<int>(table.Rows.size());
     const bool exclude = !part.KeepSelected;
@@ -916,7 +1006,8 @@ bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable
     auto runSteps = [&]() -> bool {
         for (int visit = 0; visit < rowCount; ++visit) {
             if (PollStop()) break;
-            const TValueTableRow& row = table.Rows[static_cast<size_t>(part.BottomUp ? rowCount - 1 - visit : visit)];
+            const TValueTableRow& row =
+                table.Rows[static_cast<size_t>(part.BottomUp ? rowCount - 1 - visit : visit)];
             const TStatValues values = RowValues(&row);
             if (StopRuleHit(part, values, step, false, count, distinct)) break;
             if (PollStop()) break;
@@ -925,7 +1016,8 @@ bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable
             int64_t left = 0;
             {
                 Stopwatch sw(timings_.Filtering);
-                log_.Write(part.KeepSelected ? "Оставляем выделенные значения..." : "Удаляем выделенные значения...");
+                log_.Write(part.KeepSelected ? "Оставляем выделенные значения..."
+                                             : "Удаляем выделенные значения...");
                 try {
                     matcher.LoadDraws(-1, ref, sorted);
                     counter.Want(ws_.Combs(), row.Row, ref, sorted);

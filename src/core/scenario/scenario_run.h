@@ -10,9 +10,9 @@
 
 #include "combs/comb_list.h"
 #include "scenario/code_counts.h"
-#include "scenario/step_list.h"
 #include "scenario/scenario_log.h"
 #include "scenario/script_line.h"
+#include "scenario/step_list.h"
 #include "stats/value_columns.h"
 #include "stats/value_table.h"
 
@@ -27,14 +27,14 @@ struct TRunState {
     bool StopRequested = false;
     int32_t CycleNo = 0;
     int32_t StakesMade = 0;
-    int32_t LineNo = 0;     // 1-based, 0 outside lines
-    std::string Text;       // the free panel
+    int32_t LineNo = 0;  // 1-based, 0 outside lines
+    std::string Text;    // the free panel
 };
 
 // The window around a run: it locks its tabs, follows the lines and shows the
 // panels. Every call may be followed by processing pending events.
 class TScenarioObserver {
-public:
+  public:
     virtual ~TScenarioObserver() = default;
     virtual void RunLocked(bool /*locked*/) {}
     virtual void RunStateChanged(const TRunState& /*state*/) {}
@@ -56,7 +56,7 @@ struct TRunStake {
 // draws offset; the test runs the same pass from an older offset to the
 // newest so that every stake meets a known result.
 class TScenarioRunner {
-public:
+  public:
     explicit TScenarioRunner(Workspace& ws, TScenarioObserver* observer = nullptr);
     ~TScenarioRunner();
 
@@ -94,7 +94,7 @@ public:
     };
     const TTimings& Timings() const { return timings_; }
 
-private:
+  private:
     struct TLineContext {
         int LineNo = 0;
         int SetNo = 0;
@@ -139,19 +139,22 @@ private:
     // The same over a list of count combinations whose distinct numbers,
     // counted up to a limit, come from distinct.
     template <typename Distinct>
-    bool StopRuleHit(const TFilterPart& part, const TStatValues& values, int step, bool multi, int64_t count,
-                     Distinct distinct);
+    bool StopRuleHit(const TFilterPart& part, const TStatValues& values, int step, bool multi,
+                     int64_t count, Distinct distinct);
     // Single-select loops that count the list instead of filtering it row by
     // row: one-value statistics by code, the others on a list of their own.
-    bool ApplySingleCounted(const TFilterPart& part, const TValueTable& table, TCustomStat& matcher);
+    bool ApplySingleCounted(const TFilterPart& part, const TValueTable& table,
+                            TCustomStat& matcher);
     template <typename Counter>
-    bool RunCountedSteps(const TFilterPart& part, const TValueTable& table, TCustomStat& matcher, Counter& counter);
+    bool RunCountedSteps(const TFilterPart& part, const TValueTable& table, TCustomStat& matcher,
+                         Counter& counter);
     bool FilterBy(const TFilterPart& part, int method, TCustomStat& matcher,
                   const TStatDrawArray& rows, const std::vector<std::string>& texts);
     // The filtering of a start list kept for the run by what was worked out
     // for it (codes or value bits); as FilterBySelectedRows otherwise.
-    bool FilterCounted(const TFilterPart& part, int method, TCustomStat& matcher, const TStatDrawArray& rows,
-                       const std::vector<std::string>& texts, const TStepSource& source);
+    bool FilterCounted(const TFilterPart& part, int method, TCustomStat& matcher,
+                       const TStatDrawArray& rows, const std::vector<std::string>& texts,
+                       const TStepSource& source);
     void Undo();
     void MakeScenarioStakes(int mode, TLineContext& ctx);
     void StakeSystem(int mode, const std::vector<uint8_t>& numbers, TLineContext& ctx);

@@ -1,6 +1,7 @@
 // The stakes a scenario run makes from what its filters left.
-#include <filesystem>
 #include <fmt/format.h>
+
+#include <filesystem>
 #include <random>
 #include <unordered_set>
 
@@ -46,7 +47,8 @@ void TScenarioRunner::MakeScenarioStakes(int mode, TLineContext& ctx) {
         log_.Write("{!} Сценарий остановлен!");
         ws_.GetHost().ShowMessage(
             MessageKind::Warning,
-            fmt::format(kMsgStopped, count, FormatStakeNote(ctx.LineNo, ctx.SetNo, ctx.Comment, ctx.Description)));
+            fmt::format(kMsgStopped, count,
+                        FormatStakeNote(ctx.LineNo, ctx.SetNo, ctx.Comment, ctx.Description)));
         return;
     }
     if (count > 1 && mode == rmSkip) {
@@ -55,7 +57,9 @@ void TScenarioRunner::MakeScenarioStakes(int mode, TLineContext& ctx) {
     }
     if (state_.StopRequested) return;
     const TCombList& list = ws_.Combs();
-    auto numbersOf = [](const TCombination& c) { return std::vector<uint8_t>(c.n, c.n + BallsInDraw); };
+    auto numbersOf = [](const TCombination& c) {
+        return std::vector<uint8_t>(c.n, c.n + BallsInDraw);
+    };
     if (count == 1) {
         AddScenarioStake(numbersOf(list[0]), false, ctx);
     } else {
@@ -73,11 +77,16 @@ void TScenarioRunner::MakeScenarioStakes(int mode, TLineContext& ctx) {
                 break;
             }
             case rmRand:
-                AddScenarioStake(numbersOf(list[static_cast<int64_t>(random_() % static_cast<uint64_t>(count))]),
-                                 false, ctx);
+                AddScenarioStake(
+                    numbersOf(list[static_cast<int64_t>(random_() % static_cast<uint64_t>(count))]),
+                    false, ctx);
                 break;
-            case rmFirst: AddScenarioStake(numbersOf(list[0]), false, ctx); break;
-            case rmLast: AddScenarioStake(numbersOf(list[count - 1]), false, ctx); break;
+            case rmFirst:
+                AddScenarioStake(numbersOf(list[0]), false, ctx);
+                break;
+            case rmLast:
+                AddScenarioStake(numbersOf(list[count - 1]), false, ctx);
+                break;
             case rmAll:
                 for (int64_t i = 0; i < ws_.CombsCount(); ++i) {
                     if (i > 0 && PollStop()) break;
@@ -85,26 +94,35 @@ void TScenarioRunner::MakeScenarioStakes(int mode, TLineContext& ctx) {
                 }
                 break;
             case rmSysA:
-            case rmSysC: StakeSystem(mode, DistinctNumbers(MaxNumber), ctx); break;
-            default: break;
+            case rmSysC:
+                StakeSystem(mode, DistinctNumbers(MaxNumber), ctx);
+                break;
+            default:
+                break;
         }
     }
     ws_.RefreshStakesGrid(false, true);
 }
 
-void TScenarioRunner::StakeSystem(int mode, const std::vector<uint8_t>& numbers, TLineContext& ctx) {
+void TScenarioRunner::StakeSystem(int mode, const std::vector<uint8_t>& numbers,
+                                  TLineContext& ctx) {
     std::vector<TCombination> system;
     std::string fileOrMessage;
     const int n = static_cast<int>(numbers.size());
-    if (!LoadSystemFor(ws_.GetHost(), ws_.DataDir(), numbers, system, fileOrMessage, ws_.Systems().ChosenSystem(n))) {
-        log_.Write(fmt::format("{{#}} Системная игра для {} чисел [ОШИБКА]: \"{}\"", n, fileOrMessage));
+    if (!LoadSystemFor(ws_.GetHost(), ws_.DataDir(), numbers, system, fileOrMessage,
+                       ws_.Systems().ChosenSystem(n))) {
+        log_.Write(
+            fmt::format("{{#}} Системная игра для {} чисел [ОШИБКА]: \"{}\"", n, fileOrMessage));
         return;
     }
     const std::string name = std::filesystem::path(fileOrMessage).stem().string();
-    log_.Write(mode == rmSysA
-                   ? fmt::format("{{#}} Системная игра для {} чисел [все система]: загружен файл \"{}\"", n, name)
-                   : fmt::format("{{#}} Системная игра для {} чисел [система * комбинации]: загружен файл \"{}\"",
-                                 n, name));
+    log_.Write(
+        mode == rmSysA
+            ? fmt::format("{{#}} Системная игра для {} чисел [все система]: загружен файл \"{}\"",
+                          n, name)
+            : fmt::format(
+                  "{{#}} Системная игра для {} чисел [система * комбинации]: загружен файл \"{}\"",
+                  n, name));
     std::unordered_set<uint64_t> inList;
     if (mode == rmSysC)
         for (int64_t i = 0; i < ws_.CombsCount(); ++i) inList.insert(Packed(ws_.Combs()[i]));
@@ -116,24 +134,29 @@ void TScenarioRunner::StakeSystem(int mode, const std::vector<uint8_t>& numbers,
     }
 }
 
-bool TScenarioRunner::AddScenarioStake(const std::vector<uint8_t>& numbers, bool bulk, TLineContext& ctx) {
+bool TScenarioRunner::AddScenarioStake(const std::vector<uint8_t>& numbers, bool bulk,
+                                       TLineContext& ctx) {
     TStakeRecord r = MakeEmptyStake(skScenario);
     r.Draw = ws_.NextDrawNo();
     r.Sample = static_cast<int32_t>(std::min<int64_t>(ws_.CombsCount(), INT32_MAX));
     r.Numbers.Count = static_cast<int32_t>(std::min<size_t>(numbers.size(), MaxStakeNumbers));
-    for (int i = 0; i < r.Numbers.Count; ++i) r.Numbers.Numbers[i] = numbers[static_cast<size_t>(i)];
+    for (int i = 0; i < r.Numbers.Count; ++i)
+        r.Numbers.Numbers[i] = numbers[static_cast<size_t>(i)];
     r.Profit = StakeCost(ws_.Config(), r.Numbers.Count, -1);
     const std::string note = FormatStakeNote(ctx.LineNo, ctx.SetNo, ctx.Comment, ctx.Description);
     SetStakeComment(r, note);
     const std::string text = NumbersText(numbers);
     bool added = false;
     if (ctx.NewOnly && ws_.FindStake(r.Draw, r.Numbers)) {
-        log_.Write(fmt::format("{{-}} Ставка на тираж {} не добавлена, так как уже имеется в списке ставок: [{}]",
-                               r.Draw, text));
+        log_.Write(fmt::format(
+            "{{-}} Ставка на тираж {} не добавлена, так как уже имеется в списке ставок: [{}]",
+            r.Draw, text));
     } else if (ws_.CreateStakes(r, 1, bulk)) {
-        log_.Write(fmt::format("{{+}} Ставка на тираж {} добавлена в список ставок: [{}]", r.Draw, text));
+        log_.Write(
+            fmt::format("{{+}} Ставка на тираж {} добавлена в список ставок: [{}]", r.Draw, text));
         ++state_.StakesMade;
-        madeStakes_.push_back({r.Draw, std::vector<int>(numbers.begin(), numbers.end()), StakeComment(r)});
+        madeStakes_.push_back(
+            {r.Draw, std::vector<int>(numbers.begin(), numbers.end()), StakeComment(r)});
         added = true;
     } else {
         // The stake could not be written (its message is shown): the run

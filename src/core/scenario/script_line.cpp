@@ -1,7 +1,8 @@
 #include "scenario/script_line.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "model/encoding.h"
 #include "model/files.h"
@@ -88,7 +89,8 @@ const TCodeCaption* At(const TCodeCaption (&t)[N], int i) {
 }
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && SameTextIgnoreCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() &&
+           SameTextIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Fields split by a delimiter: runs of delimiters count as one and the ends
@@ -146,7 +148,17 @@ const char* StopModeCaption(int i) { return At(kStop, i) ? kStop[i].Caption : kE
 
 bool IsListLevelMode(int m) {
     switch (m) {
-        case 5: case 6: case 11: case 12: case 17: case 18: case 21: case 24: case 27: case 30: case 31:
+        case 5:
+        case 6:
+        case 11:
+        case 12:
+        case 17:
+        case 18:
+        case 21:
+        case 24:
+        case 27:
+        case 30:
+        case 31:
             return true;
         default:
             return false;
@@ -154,7 +166,8 @@ bool IsListLevelMode(int m) {
 }
 bool IsThresholdLevelMode(int m) { return m >= 1 && m <= 30 && !IsListLevelMode(m); }
 bool IsExpandedLevelMode(int m) {
-    return (m >= 1 && m <= 4) || (m >= 7 && m <= 10) || (m >= 13 && m <= 16) || (m >= 19 && m <= 30);
+    return (m >= 1 && m <= 4) || (m >= 7 && m <= 10) || (m >= 13 && m <= 16) ||
+           (m >= 19 && m <= 30);
 }
 
 std::string ScriptLineOptions(std::string_view line) { return FieldAt(line, '|', 1); }
@@ -186,7 +199,8 @@ TScriptOptions ParseScriptOptions(std::string_view text) {
     if (words.size() >= 2) {
         const std::string_view second = Trim(words[1]);
         for (int i = 0; i < 10; ++i)
-            if (SameTextIgnoreCase(second, kResult[i].Code)) o.ResultCombsMode = static_cast<uint8_t>(i);
+            if (SameTextIgnoreCase(second, kResult[i].Code))
+                o.ResultCombsMode = static_cast<uint8_t>(i);
     }
     for (size_t i = 2; i < words.size(); ++i) {
         const std::string_view w = Trim(words[i]);
@@ -197,8 +211,8 @@ TScriptOptions ParseScriptOptions(std::string_view text) {
 }
 
 std::string FormatScriptOptions(const TScriptOptions& o) {
-    std::string s = std::string(StartCombsCode(o.StartCombsType)) + ":" + std::to_string(o.DrawsExclude) +
-                    "#" + ResultModeCode(o.ResultCombsMode);
+    std::string s = std::string(StartCombsCode(o.StartCombsType)) + ":" +
+                    std::to_string(o.DrawsExclude) + "#" + ResultModeCode(o.ResultCombsMode);
     if (o.ClearStakes) s += "#CLR";
     if (o.NewOnly) s += "#NEX";
     return s;
@@ -247,7 +261,9 @@ TFilterItem ParseFilterItem(std::string_view text, const TStatList& stats) {
     if (Trim(text).empty()) return item;
     item.Used = true;
     const auto words = Fields(text, '#');
-    const auto word = [&](size_t n) { return n <= words.size() ? Trim(words[n - 1]) : std::string_view(); };
+    const auto word = [&](size_t n) {
+        return n <= words.size() ? Trim(words[n - 1]) : std::string_view();
+    };
     const std::string_view w1 = word(1);
     item.BottomUp = w1.find('B') != std::string_view::npos;
     item.MultiSelect = w1.find('M') != std::string_view::npos;
@@ -284,7 +300,9 @@ TFilterItem ParseFilterItem(std::string_view text, const TStatList& stats) {
     }
     if (words.size() >= 5) {
         const auto parts = Fields(word(5), ':');
-        const auto part = [&](size_t n) { return n <= parts.size() ? Trim(parts[n - 1]) : std::string_view(); };
+        const auto part = [&](size_t n) {
+            return n <= parts.size() ? Trim(parts[n - 1]) : std::string_view();
+        };
         item.Coefs.CDLOverride = true;
         item.Coefs.CoefCount = ReadLenientNumber(part(1));
         item.Coefs.CoefDeviation = ReadLenientNumber(part(2));
@@ -319,15 +337,16 @@ std::string FormatFilterRec(const TFilterRec& rec) {
     return s;
 }
 
-std::string FormatStakeNote(int line, int set, const std::string& comment, const std::string& description) {
+std::string FormatStakeNote(int line, int set, const std::string& comment,
+                            const std::string& description) {
     std::string s = FormatTemplate("%.2d.%.3d:", {int64_t{line}, int64_t{set}});
     if (!comment.empty()) s += " " + comment;
     return s + " @ " + description;
 }
 
-TFilterCheck CheckFilterEditor(std::string_view drawsLen, int levelMode, std::string_view levelValue,
-                               bool numericValues, bool multiSelect, int stopMode,
-                               std::string& message) {
+TFilterCheck CheckFilterEditor(std::string_view drawsLen, int levelMode,
+                               std::string_view levelValue, bool numericValues, bool multiSelect,
+                               int stopMode, std::string& message) {
     const TIntArray draws = ParseIntList(drawsLen);
     if (draws.empty() || (draws.size() == 1 && draws[0] == 0)) {
         message = "Введен некорректный диапазон значений!";
@@ -345,7 +364,8 @@ TFilterCheck CheckFilterEditor(std::string_view drawsLen, int levelMode, std::st
     }
     if (multiSelect && (stopMode == 1 || stopMode == 2)) {
         message =
-            "В режиме мультивыделения остановка сценария по количеству комбинаций или чисел не может "
+            "В режиме мультивыделения остановка сценария по количеству комбинаций или чисел не "
+            "может "
             "быть выполнена!\rВыберите другой способ останова.";
         return TFilterCheck::StopMode;
     }

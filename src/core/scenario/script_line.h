@@ -17,7 +17,16 @@ class TStatList;
 enum TStartCombsType : uint8_t { scFull = 0, scExcl = 1, scCurr = 2 };
 // What stake the line makes from what is left.
 enum TResultCombsMode : uint8_t {
-    rmExt, rmRand, rmFirst, rmLast, rmAll, rmSysA, rmSysC, rmStop, rmSkip, rmNone
+    rmExt,
+    rmRand,
+    rmFirst,
+    rmLast,
+    rmAll,
+    rmSysA,
+    rmSysC,
+    rmStop,
+    rmSkip,
+    rmNone
 };
 inline constexpr int LevelModeCount = 32;
 inline constexpr int StopModeCount = 7;
@@ -124,9 +133,9 @@ std::string FormatCoefficient(long double v);
 // stop modes that multi-select cannot honour. Ok, or which control failed
 // with the message to show.
 enum class TFilterCheck { Ok, DrawsLen, LevelMode, LevelValue, StopMode };
-TFilterCheck CheckFilterEditor(std::string_view drawsLen, int levelMode, std::string_view levelValue,
-                               bool numericValues, bool multiSelect, int stopMode,
-                               std::string& message);
+TFilterCheck CheckFilterEditor(std::string_view drawsLen, int levelMode,
+                               std::string_view levelValue, bool numericValues, bool multiSelect,
+                               int stopMode, std::string& message);
 
 // The scenario line a rating name stands for ("note @ options + filters");
 // empty when it does not read as a line with at least one filter.

@@ -34,7 +34,9 @@ void RunSlices(int64_t n, int64_t unit, int64_t minimum, Part part) {
     for (std::thread& th : pool) th.join();
 }
 
-bool SameComb(const TCombination& a, const TCombination& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameComb(const TCombination& a, const TCombination& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 }  // namespace
 
@@ -75,8 +77,8 @@ void Transpose64(uint64_t a[64]) {
 // for each 64 combinations; values(c, v) gives the K values of c (the bits
 // set) into v. False when a value lies beyond the bits.
 template <int K, typename Values>
-bool FillPlanes(uint64_t* bits, int64_t stride, const TCombination* src, int64_t n, int low, int high,
-                Values values) {
+bool FillPlanes(uint64_t* bits, int64_t stride, const TCombination* src, int64_t n, int low,
+                int high, Values values) {
     std::atomic<bool> beyond{false};
     const unsigned span = static_cast<unsigned>(high - low);
     RunSlices(stride, 1, TESSARA_FILTER_THREADS_MINIMUM / 64, [&](int64_t b, int64_t e) {
@@ -111,7 +113,8 @@ bool TStepList::Build(TPlanes& p, const TCombination* src, int64_t n) {
     // The planes of bits low..high, in order.
     const int low = 1, high = p.Kind == TValueBits::Numbers ? MaxNumber : MaxNumber - 1;
     p.Index.fill(-1);
-    for (int b = low; b <= high; ++b) p.Index[static_cast<size_t>(b)] = static_cast<int8_t>(b - low);
+    for (int b = low; b <= high; ++b)
+        p.Index[static_cast<size_t>(b)] = static_cast<int8_t>(b - low);
     p.Words = (n + 63) / 64;
     const int64_t words = std::max<int64_t>((high - low + 1) * p.Words, 1);
     if (words > p.Capacity) {
@@ -121,18 +124,21 @@ bool TStepList::Build(TPlanes& p, const TCombination* src, int64_t n) {
     }
     bool ok = false;
     if (p.Kind == TValueBits::Numbers) {
-        ok = FillPlanes<BallsInDraw>(p.Bits.get(), p.Words, src, n, low, high,
-                                     [](const TCombination& c, uint8_t* v) { std::memcpy(v, c.n, BallsInDraw); });
+        ok = FillPlanes<BallsInDraw>(
+            p.Bits.get(), p.Words, src, n, low, high,
+            [](const TCombination& c, uint8_t* v) { std::memcpy(v, c.n, BallsInDraw); });
     } else if (p.Kind == TValueBits::Differences) {
-        ok = FillPlanes<DiffsInDraw>(p.Bits.get(), p.Words, src, n, low, high,
-                                     [](const TCombination& c, uint8_t* v) { NeighbourDiffs(c.n, v); });
+        ok = FillPlanes<DiffsInDraw>(
+            p.Bits.get(), p.Words, src, n, low, high,
+            [](const TCombination& c, uint8_t* v) { NeighbourDiffs(c.n, v); });
     }
     p.Data = src;
     p.Count = n;
     return ok;
 }
 
-TStepList::TPlanes* TStepList::PlanesFor(const TCombination* data, int64_t count, TCustomStat& stat, uint64_t key) {
+TStepList::TPlanes* TStepList::PlanesFor(const TCombination* data, int64_t count, TCustomStat& stat,
+                                         uint64_t key) {
     const TValueBits kind = stat.ValueBitsKind();
     const auto matches = [&](const TPlanes& p) {
         return p.Key == key && p.Kind == kind && p.Data == data && p.Count == count;
@@ -307,11 +313,13 @@ int64_t TStepList::Gather(TCombination* dst) const {
         }
         return k;
     };
-    if (alive_ < TESSARA_FILTER_THREADS_MINIMUM || FilterThreads() < 2) return gather(lo_, hi_, dst, alive_);
+    if (alive_ < TESSARA_FILTER_THREADS_MINIMUM || FilterThreads() < 2)
+        return gather(lo_, hi_, dst, alive_);
     // Halves of about as many combinations each, the second written from
     // where the first ends.
     int64_t mid = lo_, before = 0;
-    while (mid < hi_ && before * 2 < alive_) before += std::popcount(aliveBits_[static_cast<size_t>(mid++)]);
+    while (mid < hi_ && before * 2 < alive_)
+        before += std::popcount(aliveBits_[static_cast<size_t>(mid++)]);
     int64_t second = 0;
     std::thread other;
     try {
@@ -324,14 +332,16 @@ int64_t TStepList::Gather(TCombination* dst) const {
     return first + second;
 }
 
-int64_t TStepList::StepByFilter(const TStatDrawArray& rows, int refIndex, bool sorted, bool exclude) {
+int64_t TStepList::StepByFilter(const TStatDrawArray& rows, int refIndex, bool sorted,
+                                bool exclude) {
     // What is alive is filtered as a list, and the bits of what it keeps
     // follow: the filtering keeps the order, so the combinations kept are
     // met again in it one after another.
     list_.Reserve(std::max(alive_, list_.Capacity()), 0);
     next_.Reserve(std::max(alive_, next_.Capacity()), 0);
     const int64_t n = Gather(list_.Data());
-    const int64_t kept = stat_->FilterCombs(list_.Data(), n, next_.Data(), rows, refIndex, sorted, exclude);
+    const int64_t kept =
+        stat_->FilterCombs(list_.Data(), n, next_.Data(), rows, refIndex, sorted, exclude);
     const TCombination* keptData = next_.Data();
     uint64_t* next = nextBits_.data();
     int64_t k = 0;
@@ -370,12 +380,14 @@ int64_t TStepList::Left(const TStatDrawArray& rows, int refIndex, bool sorted, b
             byBits = byBits && stat_->RowBits(row, bits);
             wanted |= bits;
         }
-        stepLeft_ = byBits ? StepByBits(wanted, exclude) : StepByFilter(rows, refIndex, sorted, exclude);
+        stepLeft_ =
+            byBits ? StepByBits(wanted, exclude) : StepByFilter(rows, refIndex, sorted, exclude);
         step_ = TStep::Bitmap;
         return stepLeft_;
     }
     next_.Reserve(std::max(BaseCount(), next_.Capacity()), 0);
-    next_.SetCount(stat_->FilterCombs(Base(), BaseCount(), next_.Data(), rows, refIndex, sorted, exclude));
+    next_.SetCount(
+        stat_->FilterCombs(Base(), BaseCount(), next_.Data(), rows, refIndex, sorted, exclude));
     step_ = TStep::Filtered;
     stepLeft_ = next_.Count();
     return stepLeft_;

@@ -48,7 +48,7 @@ bool FindRemovedFromParent(const TCombination* sub, int64_t count, const TStepSo
 // list are worked out once per loop. The other statistics filter what is
 // alive into a list of its own, row by row.
 class TStepList {
-public:
+  public:
     // Over the list as it is now; nothing is filtered yet.
     void Start(const TCombList& list, TCustomStat& stat, const TStepSource& source = {});
     int64_t Alive() const { return alive_; }
@@ -70,7 +70,7 @@ public:
     // Lets the memory go, the planes kept included.
     void Clear();
 
-private:
+  private:
     struct TPlanes {
         uint64_t Key = 0;
         uint64_t Used = 0;  // when last started on, for choosing which to drop
@@ -78,10 +78,12 @@ private:
         const TCombination* Data = nullptr;
         int64_t Count = 0;
         int64_t Words = 0;
-        std::array<int8_t, 64> Index{};  // the plane of each bit, -1: none
+        std::array<int8_t, 64> Index{};    // the plane of each bit, -1: none
         std::unique_ptr<uint64_t[]> Bits;  // the planes one after another
         int64_t Capacity = 0;              // words, grown only
-        const uint64_t* Plane(int bit) const { return Bits.get() + Index[static_cast<size_t>(bit)] * Words; }
+        const uint64_t* Plane(int bit) const {
+            return Bits.get() + Index[static_cast<size_t>(bit)] * Words;
+        }
         void Drop();
     };
     enum class TStep { None, Bitmap, Filtered };

@@ -80,10 +80,12 @@ bool ApplyCheckJournal(TStakesFile& file, const TCheckJournal& journal) {
     for (const TCheckJournalEntry& e : journal.Entries) {
         if (e.Index >= count) return false;
         const TStakeRecord now = file.Read(TStakeOrigin::Begin, e.Index);
-        if (std::memcmp(&now, &e.Before, sizeof now) != 0 && std::memcmp(&now, &e.After, sizeof now) != 0)
+        if (std::memcmp(&now, &e.Before, sizeof now) != 0 &&
+            std::memcmp(&now, &e.After, sizeof now) != 0)
             return false;
     }
-    for (const TCheckJournalEntry& e : journal.Entries) file.Write(TStakeOrigin::Begin, e.Index, e.After);
+    for (const TCheckJournalEntry& e : journal.Entries)
+        file.Write(TStakeOrigin::Begin, e.Index, e.After);
     file.Sync();
     return true;
 }

@@ -38,7 +38,7 @@ int PrimaryWeight(uint8_t b) {
     if (f >= 'a' && f <= 'z') return 0x400 + f;
     if (f >= 0xE0) return 0x800 + (f - 0xE0) * 2;
     if (f == 0xB8) return 0x800 + (0xE5 - 0xE0) * 2 + 1;  // ё right after е
-    if (f != b || f >= 0x80) return 0xC00 + f;           // other letters of the code page
+    if (f != b || f >= 0x80) return 0xC00 + f;            // other letters of the code page
     return f;
 }
 
@@ -94,13 +94,20 @@ const char* RatingColumnCaption(int column) {
 
 std::string RatingCellText(const TRatingRecord& r, int column, int effMode) {
     switch (column) {
-        case 0: return RatingName(r);
-        case 1: return std::to_string(r.Stakes);
-        case 2: return std::to_string(r.Matched);
-        case 3: return r.Stakes == 0 ? std::string() : AverageText(r);
-        case 4: return MoneyText(r.Profit);
-        case 5: return r.Stakes == 0 ? std::string() : MoneyText(AverageProfit(r));
-        default: break;
+        case 0:
+            return RatingName(r);
+        case 1:
+            return std::to_string(r.Stakes);
+        case 2:
+            return std::to_string(r.Matched);
+        case 3:
+            return r.Stakes == 0 ? std::string() : AverageText(r);
+        case 4:
+            return MoneyText(r.Profit);
+        case 5:
+            return r.Stakes == 0 ? std::string() : MoneyText(AverageProfit(r));
+        default:
+            break;
     }
     if (column >= 6 && column <= 12) return std::to_string(r.Hits[column - 6]);
     if (column < 13 || column > 19 || r.Stakes == 0) return {};
@@ -109,9 +116,12 @@ std::string RatingCellText(const TRatingRecord& r, int column, int effMode) {
     const long double stakes = r.Stakes;
     switch (effMode) {
         case 1:
-            return FormatShownNumber(static_cast<double>(r.Hits[i] * 100.0L / stakes - p * 100), 3) + "%";
+            return FormatShownNumber(static_cast<double>(r.Hits[i] * 100.0L / stakes - p * 100),
+                                     3) +
+                   "%";
         case 2:
-            return FormatShownNumber(static_cast<double>(r.Hits[i] * 100.0L / (stakes * p)), 3) + "%";
+            return FormatShownNumber(static_cast<double>(r.Hits[i] * 100.0L / (stakes * p)), 3) +
+                   "%";
         default:
             return std::to_string(RoundHalfEven(static_cast<double>(stakes * p)));
     }
@@ -131,7 +141,8 @@ std::vector<std::string> RatingRowTexts(const TRatingRecord& r, int effMode) {
 int CompareRatingNames(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const int d = PrimaryWeight(static_cast<uint8_t>(a[i])) - PrimaryWeight(static_cast<uint8_t>(b[i]));
+        const int d =
+            PrimaryWeight(static_cast<uint8_t>(a[i])) - PrimaryWeight(static_cast<uint8_t>(b[i]));
         if (d != 0) return d < 0 ? -1 : 1;
     }
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
@@ -150,18 +161,28 @@ int CompareRatings(const TRatingRecord& a, const TRatingRecord& b, int column, b
     if (a.Stakes == 0 || b.Stakes == 0) return 0;
     long double d = 0;
     switch (column) {
-        case 0: d = CompareRatingNames(Name(a), Name(b)); break;
-        case 1: d = static_cast<long double>(a.Stakes) - b.Stakes; break;
-        case 2: d = static_cast<long double>(a.Matched) - b.Matched; break;
-        case 3:
-            d = RoundHalfEven(static_cast<double>(
-                (static_cast<long double>(a.Matched) / a.Stakes -
-                 static_cast<long double>(b.Matched) / b.Stakes) * 100));
+        case 0:
+            d = CompareRatingNames(Name(a), Name(b));
             break;
-        case 4: d = RoundHalfEven((static_cast<double>(a.Profit) - static_cast<double>(b.Profit)) / 100); break;
+        case 1:
+            d = static_cast<long double>(a.Stakes) - b.Stakes;
+            break;
+        case 2:
+            d = static_cast<long double>(a.Matched) - b.Matched;
+            break;
+        case 3:
+            d = RoundHalfEven(static_cast<double>((static_cast<long double>(a.Matched) / a.Stakes -
+                                                   static_cast<long double>(b.Matched) / b.Stakes) *
+                                                  100));
+            break;
+        case 4:
+            d = RoundHalfEven((static_cast<double>(a.Profit) - static_cast<double>(b.Profit)) /
+                              100);
+            break;
         case 5:
             d = RoundHalfEven((static_cast<double>(a.Profit) / a.Stakes -
-                               static_cast<double>(b.Profit) / b.Stakes) / 100);
+                               static_cast<double>(b.Profit) / b.Stakes) /
+                              100);
             break;
         default:
             if (column >= 6 && column <= 12)
@@ -174,7 +195,9 @@ int CompareRatings(const TRatingRecord& a, const TRatingRecord& b, int column, b
 
 void SortRatingRows(TRatingsArray& rows, int column, bool descending) {
     if (column < 0 || rows.size() < 2) return;
-    const auto cmp = [&](size_t x, size_t y) { return CompareRatings(rows[x], rows[y], column, descending); };
+    const auto cmp = [&](size_t x, size_t y) {
+        return CompareRatings(rows[x], rows[y], column, descending);
+    };
     // The classic quicksort: the middle element is the pivot, and the pivot
     // index follows the pivot when it is swapped.
     const auto sort = [&](auto& self, int64_t l, int64_t r) -> void {
@@ -186,7 +209,8 @@ void SortRatingRows(TRatingsArray& rows, int column, bool descending) {
                 while (cmp(static_cast<size_t>(i), static_cast<size_t>(p)) < 0) ++i;
                 while (cmp(static_cast<size_t>(j), static_cast<size_t>(p)) > 0) --j;
                 if (i <= j) {
-                    if (i != j) std::swap(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(j)]);
+                    if (i != j)
+                        std::swap(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(j)]);
                     if (p == i)
                         p = j;
                     else if (p == j)
@@ -212,14 +236,17 @@ void TRatings::Update(const TStakeRecord& stake) {
         TRatingRecord& r = rows_[found->second];
         // The sums saturate rather than wrap.
         const auto add32 = [](uint32_t& sum, uint32_t v) {
-            sum = sum > std::numeric_limits<uint32_t>::max() - v ? std::numeric_limits<uint32_t>::max() : sum + v;
+            sum = sum > std::numeric_limits<uint32_t>::max() - v
+                      ? std::numeric_limits<uint32_t>::max()
+                      : sum + v;
         };
         add32(r.Stakes, 1);
         add32(r.Matched, static_cast<uint32_t>(matches));
         // A count past six can only come from a damaged record; it has no column.
         if (matches <= BallsInDraw) add32(r.Hits[matches], 1);
         if (__builtin_add_overflow(r.Profit, stake.Profit, &r.Profit))
-            r.Profit = stake.Profit > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+            r.Profit = stake.Profit > 0 ? std::numeric_limits<int64_t>::max()
+                                        : std::numeric_limits<int64_t>::min();
         return;
     }
     TRatingRecord r;
@@ -271,7 +298,8 @@ TRatingsArray ParseRatingsFile(std::string_view bytes) {
 }
 
 std::string FormatRatingsFile(const TRatingsArray& rows) {
-    return std::string(reinterpret_cast<const char*>(rows.data()), rows.size() * sizeof(TRatingRecord));
+    return std::string(reinterpret_cast<const char*>(rows.data()),
+                       rows.size() * sizeof(TRatingRecord));
 }
 
 std::string RatingsCsvText(const TRatingsArray& rows) {

@@ -60,7 +60,7 @@ void SortRatingRows(TRatingsArray& rows, int column, bool descending);
 // The rows with an index from names (case-insensitive, Windows-1251 letters
 // included) to the first row of that name.
 class TRatings {
-public:
+  public:
     const TRatingsArray& Rows() const { return rows_; }
     size_t Count() const { return rows_.size(); }
     bool Empty() const { return rows_.empty(); }
@@ -76,7 +76,7 @@ public:
     void SortKeepingEqual(int column, bool descending);
     void Sort(int column, bool descending);
 
-private:
+  private:
     void Reindex();
     TRatingsArray rows_;
     std::unordered_map<std::string, size_t> index_;

@@ -1,8 +1,9 @@
 #include "stakes/regular_stake.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "model/encoding.h"
 #include "model/error.h"
@@ -68,7 +69,8 @@ TCombination RegularStart(const TRegularStake& r) { return ToComb(r.Start); }
 TCombination RegularCurrent(const TRegularStake& r) { return ToComb(r.Current); }
 
 void AdvanceRegular(const TDrawArchive& archive, int offset, TRegularStake& rule) {
-    const TCombination base = rule.FromDraw ? archive.DrawNumbersAtOffset(offset) : RegularCurrent(rule);
+    const TCombination base =
+        rule.FromDraw ? archive.DrawNumbersAtOffset(offset) : RegularCurrent(rule);
     uint8_t next[BallsInDraw];
     for (int i = 0; i < BallsInDraw; ++i) next[i] = MoveNumber(base[i], rule.Step);
     std::sort(next, next + BallsInDraw);
@@ -93,12 +95,18 @@ std::string RegularCombText(const TCombination& comb) {
 
 std::string RegularCellText(const TRegularStake& r, int column) {
     switch (column) {
-        case 0: return RegularComment(r);
-        case 1: return RegularCombText(RegularStart(r));
-        case 2: return std::to_string(r.Step);
-        case 3: return RegularCombText(RegularCurrent(r));
-        case 4: return std::to_string(r.Stakes);
-        default: return {};
+        case 0:
+            return RegularComment(r);
+        case 1:
+            return RegularCombText(RegularStart(r));
+        case 2:
+            return std::to_string(r.Step);
+        case 3:
+            return RegularCombText(RegularCurrent(r));
+        case 4:
+            return std::to_string(r.Stakes);
+        default:
+            return {};
     }
 }
 
@@ -112,18 +120,21 @@ TRegularsArray ParseRegularsFile(std::string_view bytes) {
     // draw; the file is refused rather than played.
     for (size_t i = 0; i < rules.size(); ++i) {
         const TRegularStake& r = rules[i];
-        bool sound = r.FromDraw <= 1 && r.Step >= -MaxNumber && r.Step <= MaxNumber && r.Stakes >= 0;
+        bool sound =
+            r.FromDraw <= 1 && r.Step >= -MaxNumber && r.Step <= MaxNumber && r.Stakes >= 0;
         // A rule from the previous draw may have no start of its own, and a
         // rule that made nothing yet no current combination.
         const auto allZero = [](const uint8_t* n) {
             return std::all_of(n, n + BallsInDraw, [](uint8_t x) { return x == 0; });
         };
         for (int k = 0; sound && !(r.FromDraw && allZero(r.Start)) && k < BallsInDraw; ++k)
-            sound = r.Start[k] >= 1 && r.Start[k] <= MaxNumber && (k == 0 || r.Start[k - 1] < r.Start[k]);
+            sound = r.Start[k] >= 1 && r.Start[k] <= MaxNumber &&
+                    (k == 0 || r.Start[k - 1] < r.Start[k]);
         for (int k = 0; sound && !allZero(r.Current) && k < BallsInDraw; ++k)
             sound = r.Current[k] >= 1 && r.Current[k] <= MaxNumber;
-        if (!sound) throw Error(fmt::format("Запись {} повреждена (числа вне 1..{} или шаг вне -{}..{})", i + 1,
-                                            MaxNumber, MaxNumber, MaxNumber));
+        if (!sound)
+            throw Error(fmt::format("Запись {} повреждена (числа вне 1..{} или шаг вне -{}..{})",
+                                    i + 1, MaxNumber, MaxNumber, MaxNumber));
     }
     return rules;
 }

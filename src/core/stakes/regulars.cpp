@@ -1,8 +1,9 @@
 #include "stakes/regulars.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
-#include <fmt/format.h>
 #include <set>
 
 #include "app/workspace.h"
@@ -18,8 +19,7 @@ namespace {
 constexpr const char* kNotRead =
     "Файл не был прочитан и оставлен без изменений; исправьте или удалите его и покажите "
     "вкладку заново";
-constexpr const char* kBadCombination =
-    "По регулярной ставке получена некорректная комбинация!";
+constexpr const char* kBadCombination = "По регулярной ставке получена некорректная комбинация!";
 
 // Sorted, distinct rows that lie in the list.
 std::vector<int> ValidRows(std::vector<int> rows, int count) {
@@ -68,11 +68,13 @@ bool TRegulars::Load() {
         rules_.clear();
         loadFailed_ = false;
         try {
-            if (FileExists(path_)) rules_ = ParseRegularsFile(ReadFileBytes(path_, MaxSettingsFileBytes * 4));
+            if (FileExists(path_))
+                rules_ = ParseRegularsFile(ReadFileBytes(path_, MaxSettingsFileBytes * 4));
         } catch (const Error& e) {
             rules_.clear();
             loadFailed_ = true;
-            host_.ShowError(MsgRegularsReadError + fmt::format("{}\r\rИмя файла: {}", e.what(), path_));
+            host_.ShowError(MsgRegularsReadError +
+                            fmt::format("{}\r\rИмя файла: {}", e.what(), path_));
             ok = false;
         }
     }
@@ -118,8 +120,8 @@ bool TRegulars::Add(const TRegularStake& proto, const TCombList& combs,
                     const std::vector<std::pair<int64_t, int64_t>>& selected) {
     int64_t selectedCount = 0;
     for (const auto& [first, last] : selected)
-        selectedCount += std::max<int64_t>(0, std::min(last, combs.Count() - 1) -
-                                                  std::max<int64_t>(first, 0) + 1);
+        selectedCount += std::max<int64_t>(
+            0, std::min(last, combs.Count() - 1) - std::max<int64_t>(first, 0) + 1);
     {
         BusyGuard busy(host_, "Создание регулярных ставок...");
         if (proto.FromDraw || selectedCount == 1) {
@@ -156,16 +158,19 @@ constexpr std::string_view kJournalMagic = "TSRJRNL1";
 
 std::string FormatJournal(int64_t stakesSize, const std::string& rules) {
     std::string j(kJournalMagic);
-    for (int i = 0; i < 8; ++i) j += static_cast<char>((static_cast<uint64_t>(stakesSize) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 8; ++i)
+        j += static_cast<char>((static_cast<uint64_t>(stakesSize) >> (8 * i)) & 0xFF);
     return j + rules;
 }
 
 bool ParseJournal(const std::string& bytes, int64_t& stakesSize, std::string& rules) {
-    if (bytes.size() < kJournalMagic.size() + 8 || bytes.compare(0, kJournalMagic.size(), kJournalMagic) != 0)
+    if (bytes.size() < kJournalMagic.size() + 8 ||
+        bytes.compare(0, kJournalMagic.size(), kJournalMagic) != 0)
         return false;
     uint64_t size = 0;
     for (int i = 0; i < 8; ++i)
-        size |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[kJournalMagic.size() + static_cast<size_t>(i)]))
+        size |= static_cast<uint64_t>(
+                    static_cast<uint8_t>(bytes[kJournalMagic.size() + static_cast<size_t>(i)]))
                 << (8 * i);
     stakesSize = static_cast<int64_t>(size);
     rules = bytes.substr(kJournalMagic.size() + 8);
@@ -194,7 +199,8 @@ bool TRegulars::ReplayJournal(TStakesFile& stakes) {
     }
 }
 
-bool TRegulars::CommitWithStakes(Workspace& ws, const TRegularsArray& before, const std::function<bool()>& append) {
+bool TRegulars::CommitWithStakes(Workspace& ws, const TRegularsArray& before,
+                                 const std::function<bool()>& append) {
     TStakesFile& stakes = ws.StakesFile();
     const std::string journal = JournalPath();
     const std::string bytes = FormatRegularsFile(rules_);
@@ -232,7 +238,8 @@ bool TRegulars::CommitWithStakes(Workspace& ws, const TRegularsArray& before, co
             return false;
         }
         host_.ShowMessage(MessageKind::Warning,
-                          "Ставки по регулярным ставкам не добавлены, регулярные ставки оставлены без изменений.");
+                          "Ставки по регулярным ставкам не добавлены, регулярные ставки оставлены "
+                          "без изменений.");
     }
     std::error_code ec;
     std::filesystem::remove(journal, ec);
@@ -295,8 +302,8 @@ bool TRegulars::Test(Workspace& ws, int count, std::vector<int> rows) {
                         ok = false;
                         break;
                     }
-                    stakes.push_back(MakeRegularStakeRecord(rule, ws.Archive().NextDrawNo(offset), ws.CombsCount(),
-                                                            ws.Config()));
+                    stakes.push_back(MakeRegularStakeRecord(rule, ws.Archive().NextDrawNo(offset),
+                                                            ws.CombsCount(), ws.Config()));
                 }
             }
         } catch (const std::exception& e) {

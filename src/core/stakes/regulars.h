@@ -21,7 +21,7 @@ inline constexpr const char* MsgRegularsWriteError = "Ошибка записи 
 // saved only while its tab is visible; hiding the tab empties it. The
 // operations show their own messages and return false after a failure.
 class TRegulars {
-public:
+  public:
     TRegulars(Host& host, const ViewState& view, std::string path);
 
     const TRegularsArray& Rules() const { return rules_; }
@@ -82,7 +82,7 @@ public:
     using CommitHook = std::function<void(bool saved)>;
     void SetCommitHook(CommitHook hook) { commitHook_ = std::move(hook); }
 
-private:
+  private:
     void Changed();
     // False (after one message) when the file could not be read, so the
     // rules cannot be saved.
@@ -90,7 +90,8 @@ private:
     // Appends stakes by append and saves the rules as they now stand, both
     // or neither: on a failure the stakes file is cut back and the rules in
     // memory become before again.
-    bool CommitWithStakes(Workspace& ws, const TRegularsArray& before, const std::function<bool()>& append);
+    bool CommitWithStakes(Workspace& ws, const TRegularsArray& before,
+                          const std::function<bool()>& append);
 
     Host& host_;
     const ViewState& view_;

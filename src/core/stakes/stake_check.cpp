@@ -20,7 +20,8 @@ void CheckStakeRecord(TStakeRecord& r, const TDrawRecord& draw, const TConfigDat
     r.Profit = StakeCost(config, StakeNumberCount(r), r.Matches.Count);
 }
 
-std::vector<TCheckJournalEntry> CollectStakeChecks(const TStakesFile& file, const TDrawArchive& archive,
+std::vector<TCheckJournalEntry> CollectStakeChecks(const TStakesFile& file,
+                                                   const TDrawArchive& archive,
                                                    const TConfigData& config,
                                                    const std::function<void(double)>& onProgress) {
     const int64_t count = file.Count();

@@ -26,7 +26,8 @@ void CheckStakeRecord(TStakeRecord& r, const TDrawRecord& draw, const TConfigDat
 // written, so the caller can first make its redo record. onProgress gets the
 // percentage at every hundredth of the records after the first candidate.
 // Throws Error.
-std::vector<TCheckJournalEntry> CollectStakeChecks(const TStakesFile& file, const TDrawArchive& archive,
+std::vector<TCheckJournalEntry> CollectStakeChecks(const TStakesFile& file,
+                                                   const TDrawArchive& archive,
                                                    const TConfigData& config,
                                                    const std::function<void(double)>& onProgress);
 

@@ -23,7 +23,8 @@ int MaxStakeLength(const TConfigData& config) {
 
 std::string FormatShownNumber(double value, int decimals) {
     std::string s = FormatFixed(value, decimals);
-    if (!s.empty() && s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
+    if (!s.empty() && s[0] == '-' && s.find_first_of("123456789") == std::string::npos)
+        s.erase(0, 1);
     return s;
 }
 

@@ -1,6 +1,5 @@
 #include "stakes/stake_logs.h"
 
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "base/host.h"
 #include "model/encoding.h"
@@ -29,9 +29,10 @@ std::string StakeLogLine(const TStakeRecord& r, const std::tm& now) {
     return fmt::format(
         "{:04}.{:02}.{:02} {:02}:{:02}:{:02}: Тираж № {}. Ставка: \"{}\" [{}] {{{}}}. Результаты "
         "тиража: [{}]. Совпадений: {}. Профит: {}.",
-        now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec, r.Draw,
-        StakeComment(r), FormatStakeNumbers(r.Numbers, ";"), r.Sample, FormatStakeNumbers(result, ";"),
-        r.Matches.Count, FormatFixed(static_cast<double>(r.Profit) / MoneyScale, 2));
+        now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec,
+        r.Draw, StakeComment(r), FormatStakeNumbers(r.Numbers, ";"), r.Sample,
+        FormatStakeNumbers(result, ";"), r.Matches.Count,
+        FormatFixed(static_cast<double>(r.Profit) / MoneyScale, 2));
 }
 
 void WriteStakeLog(Host& host, const std::string& dir, const TStakeRecord& r, const std::tm& now,
@@ -60,7 +61,8 @@ void WriteStakeLog(Host& host, const std::string& dir, const TStakeRecord& r, co
         ok = false;
         err = errno;
     }
-    if (!ok) host.ShowError(fmt::format("Ошибка записи в файл \"{}\"!\r\r{}", path, ErrnoText(err)));
+    if (!ok)
+        host.ShowError(fmt::format("Ошибка записи в файл \"{}\"!\r\r{}", path, ErrnoText(err)));
 }
 
 std::vector<std::string> FindStakeLogs(const std::string& dir) {

@@ -1,12 +1,13 @@
 #include "stakes/stakes_file.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <vector>
 
 #include "model/error.h"
@@ -79,12 +80,18 @@ const char* StakeConditionCaption(int mode) {
 
 bool StakeConditionRemoves(int mode, int value, int matches) {
     switch (mode) {
-        case 0: return matches == value;
-        case 1: return matches > value;
-        case 2: return matches >= value;
-        case 3: return matches < value;
-        case 4: return matches <= value;
-        default: return true;
+        case 0:
+            return matches == value;
+        case 1:
+            return matches > value;
+        case 2:
+            return matches >= value;
+        case 3:
+            return matches < value;
+        case 4:
+            return matches <= value;
+        default:
+            return true;
     }
 }
 
@@ -111,8 +118,8 @@ void TStakesFile::Open(const std::string& path) {
             ThrowErrno(err, path);
         }
         struct stat held, named;
-        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
             break;
         ::close(fd);
         if (attempt == 10) ThrowErrno(EWOULDBLOCK, path);
@@ -367,8 +374,9 @@ void TStakesFile::Rewrite(const Visitor& keep) {
         // Complete, but not yet the stakes file.
         if (rewriteHook_) rewriteHook_(written, true);
         if (::rename(temp.c_str(), path_.c_str()) != 0)
-            throw Error(FormatTemplate("Ошибка переименования / удаления временного файла ставок %s!\r\r%s",
-                                     {temp, ErrnoText(errno)}));
+            throw Error(
+                FormatTemplate("Ошибка переименования / удаления временного файла ставок %s!\r\r%s",
+                               {temp, ErrnoText(errno)}));
     } catch (...) {
         ::close(tfd);
         ::unlink(temp.c_str());

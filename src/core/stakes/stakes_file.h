@@ -25,7 +25,7 @@ bool StakeConditionRemoves(int mode, int value, int matches);
 // Failures throw Error with the text the user sees after the operation's own
 // message.
 class TStakesFile {
-public:
+  public:
     using Visitor = std::function<bool(int64_t index, const TStakeRecord& record)>;
 
     TStakesFile() = default;
@@ -106,7 +106,7 @@ public:
     // copy may replace it; lets a test do so there.
     void SetLockHook(std::function<void()> hook) { lockHook_ = std::move(hook); }
 
-private:
+  private:
     int FdOrThrow() const;
     int64_t OffsetOf(TStakeOrigin origin, int64_t index) const;
 

@@ -28,8 +28,8 @@ bool IsMatched(const TStakeRecord& r, uint8_t n) {
 
 const char* StakesGridCaption(int column) {
     static const char* const kCaptions[StakesGridColumnCount] = {
-        "№ тиража",          "Вид ставки", "Моя ставка", "Выборка",    "Результаты тиража",
-        "Совпадений",        "Совпадения", "Профит",     "Комментарий"};
+        "№ тиража",   "Вид ставки", "Моя ставка", "Выборка",    "Результаты тиража",
+        "Совпадений", "Совпадения", "Профит",     "Комментарий"};
     return column >= 0 && column < StakesGridColumnCount ? kCaptions[column] : "";
 }
 
@@ -43,26 +43,41 @@ std::string StakesGridCellText(const TStakeRecord& r, int column) {
     const bool checked = StakeIsChecked(r);
     if (StakeIsDamaged(r) && column >= 2 && column <= 7) return BadDataText;
     switch (column) {
-        case 0: return std::to_string(r.Draw);
-        case 1: return StakeKindName(r.Kind);
-        case 2: return FormatStakeNumbers(r.Numbers, ";");
-        case 3: return std::to_string(r.Sample);
-        case 4: return checked ? FormatStakeNumbers(ResultNumbers(r), ";") : std::string();
-        case 5: return checked ? std::to_string(r.Matches.Count) : std::string();
-        case 6: return checked ? FormatStakeNumbers(r.Matches, " ") : std::string();
-        case 7: return FormatShownMoney(r.Profit);
-        case 8: return StakeComment(r);
-        default: return {};
+        case 0:
+            return std::to_string(r.Draw);
+        case 1:
+            return StakeKindName(r.Kind);
+        case 2:
+            return FormatStakeNumbers(r.Numbers, ";");
+        case 3:
+            return std::to_string(r.Sample);
+        case 4:
+            return checked ? FormatStakeNumbers(ResultNumbers(r), ";") : std::string();
+        case 5:
+            return checked ? std::to_string(r.Matches.Count) : std::string();
+        case 6:
+            return checked ? FormatStakeNumbers(r.Matches, " ") : std::string();
+        case 7:
+            return FormatShownMoney(r.Profit);
+        case 8:
+            return StakeComment(r);
+        default:
+            return {};
     }
 }
 
 std::optional<TColor> StakeKindColor(int kind) {
     switch (kind) {
-        case skManual: return TColor{234, 255, 234};
-        case skRegular: return TColor{255, 234, 234};
-        case skScenario: return TColor{234, 255, 255};
-        case skSystem: return TColor{252, 253, 217};
-        default: return std::nullopt;
+        case skManual:
+            return TColor{234, 255, 234};
+        case skRegular:
+            return TColor{255, 234, 234};
+        case skScenario:
+            return TColor{234, 255, 255};
+        case skSystem:
+            return TColor{252, 253, 217};
+        default:
+            return std::nullopt;
     }
 }
 

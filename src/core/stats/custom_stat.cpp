@@ -8,7 +8,9 @@
 
 namespace tessara {
 
-std::string TStatClass::CodeFor(int param) const { return FormatTemplate(CodeFormat, {int64_t{param}}); }
+std::string TStatClass::CodeFor(int param) const {
+    return FormatTemplate(CodeFormat, {int64_t{param}});
+}
 
 std::string TStatClass::CaptionFor(int param) const {
     if (CaptionForFn) return CaptionForFn(param);
@@ -35,7 +37,8 @@ int32_t TCustomStat::ParseValue(const std::string& text) const {
 void TCustomStat::FillAllValues(int, TStatDrawArray&) { ClearWorkRow(); }
 
 TDrawRecord TCustomStat::GetDraw(int index, bool sorted) const {
-    if (Archive.empty() || index < 0 || index >= static_cast<int>(Archive.size())) return TDrawRecord{};
+    if (Archive.empty() || index < 0 || index >= static_cast<int>(Archive.size()))
+        return TDrawRecord{};
     TDrawRecord d = Archive[static_cast<size_t>(index)];
     if (sorted) SortDrawNumbers(d);
     return d;
@@ -133,7 +136,8 @@ int32_t TCustomMaskStat::TextToValue(const std::string& text) const {
     int32_t mask = 0;
     size_t pos = 0;
     for (int p = 0; p < BallsInDraw; ++p) {
-        const std::string ch = Utf8Left(std::string_view(text).substr(std::min(pos, text.size())), 1);
+        const std::string ch =
+            Utf8Left(std::string_view(text).substr(std::min(pos, text.size())), 1);
         pos += ch.size();
         mask = (mask << 1) | (!ch.empty() && ch == one ? 1 : 0);
     }

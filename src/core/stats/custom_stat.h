@@ -17,8 +17,8 @@ class TCustomStat;
 // instance, and the factory of instances.
 struct TStatClass {
     const char* ClassName;
-    const char* CodeFormat;     // "NUMS", "SUM%d"
-    const char* CaptionFormat;  // "Число в %0:d позиции тиража"
+    const char* CodeFormat;      // "NUMS", "SUM%d"
+    const char* CaptionFormat;   // "Число в %0:d позиции тиража"
     const char* HelpCodeFormat;  // nullptr: the code format
     int Group;
     TStatFeatures Features;
@@ -31,7 +31,8 @@ struct TStatClass {
     std::pair<int, int> (*ParamRangeFn)(const TStatList&) = nullptr;
     // A caption that needs more than the parameter.
     std::string (*CaptionForFn)(int param) = nullptr;
-    std::unique_ptr<TCustomStat> (*Create)(const TStatClass&, const TStatList&, int param) = nullptr;
+    std::unique_ptr<TCustomStat> (*Create)(const TStatClass&, const TStatList&,
+                                           int param) = nullptr;
 
     TStatFeatures AllFeatures() const {
         return HasGraph ? static_cast<TStatFeatures>(Features | sfGraph) : Features;
@@ -91,7 +92,7 @@ std::unique_ptr<TCustomStat> MakeStat(const TStatClass& c, const TStatList& l, i
 
 // An instance computes values for one computation and is freed after it.
 class TCustomStat {
-public:
+  public:
     TCustomStat(const TStatClass& cls, const TStatList& list, int param);
     virtual ~TCustomStat() = default;
     TCustomStat(const TCustomStat&) = delete;
@@ -119,8 +120,8 @@ public:
                                int lastSampleIndex);
     // Whether the combination carries one of the selected values. Runs once
     // per combination of the working list: no allocation inside.
-    virtual bool CombMatches(const TCombination& comb, const TStatDrawArray& selected,
-                             int refIndex, bool sorted, bool exclude) = 0;
+    virtual bool CombMatches(const TCombination& comb, const TStatDrawArray& selected, int refIndex,
+                             bool sorted, bool exclude) = 0;
 
     // Copies the combinations of src that match (or, with exclude, do not)
     // to dst in order and returns how many; dst may equal src. Families
@@ -176,7 +177,7 @@ public:
     // the two against each other; none in the program.
     void (*MergeRow)(TStatDrawArray& rows, const TStatDraw& row, bool trackPeriods) = nullptr;
 
-protected:
+  protected:
     // The values of six numbers (a combination or Draw): merges one row per
     // value, in order. Used by the default AddCombValues and AddDrawValues.
     virtual void AddValues(const uint8_t* numbers, TStatDrawArray& rows, bool track);
@@ -198,31 +199,31 @@ protected:
     }
     const TStatList& list_;
 
-private:
+  private:
     const TStatClass& cls_;
     TStatDrawIndex rowIndex_;
 };
 
 // Values shown as key word 1 in decimal.
 class TCustomGraphStat : public TCustomStat {
-public:
+  public:
     using TCustomStat::TCustomStat;
     std::string ValueToText(const TStatDraw& row) const override;
 };
 class TCustomValuesStat : public TCustomStat {
-public:
+  public:
     using TCustomStat::TCustomStat;
     std::string ValueToText(const TStatDraw& row) const override;
 };
 class TCustomNumbersStat : public TCustomStat {
-public:
+  public:
     using TCustomStat::TCustomStat;
     std::string ValueToText(const TStatDraw& row) const override;
 };
 
 // k numbers with a property against 6 - k without: "4:2".
 class TCustomRatioStat : public TCustomGraphStat {
-public:
+  public:
     using TCustomGraphStat::TCustomGraphStat;
     std::string ValueToText(const TStatDraw& row) const override;
     int32_t TextToValue(const std::string& text) const override;
@@ -230,7 +231,7 @@ public:
 
 // One bit per position, position 1 the most significant of six.
 class TCustomMaskStat : public TCustomStat {
-public:
+  public:
     using TCustomStat::TCustomStat;
     virtual const char* ZeroMark() const = 0;
     virtual const char* OneMark() const = 0;

@@ -52,7 +52,8 @@ bool FilterBySelectedRows(Workspace& ws, TCustomStat* stat, int method,
 }
 
 bool ApplyStatFilter(Workspace& ws, int method, const TStatDrawArray& selected,
-                     const std::vector<std::string>& texts, bool exclude, const std::string& caption) {
+                     const std::vector<std::string>& texts, bool exclude,
+                     const std::string& caption) {
     try {
         ws.MakeUndoCopy(true);
     } catch (const Error& e) {

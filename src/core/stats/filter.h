@@ -25,7 +25,8 @@ bool FilterBySelectedRows(Workspace& ws, TCustomStat* stat, int method,
 
 // The whole command: the undo copy with its status, then the filter.
 bool ApplyStatFilter(Workspace& ws, int method, const TStatDrawArray& selected,
-                     const std::vector<std::string>& texts, bool exclude, const std::string& caption);
+                     const std::vector<std::string>& texts, bool exclude,
+                     const std::string& caption);
 
 // Filters by numbers with the number statistic (the card, layout and week
 // views). Throws Error "В выделенном диапазоне нет значений для фильтра!"

@@ -33,7 +33,8 @@ int64_t FilterWith(const TCombination* src, int64_t n, TCombination* dst, bool e
 
 // Threads a filtering may use: the processor's, at most eight.
 inline int FilterThreads() {
-    static const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    static const int threads =
+        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     return threads;
 }
 
@@ -89,7 +90,8 @@ int64_t FilterSlicesWithThreads(const TCombination* src, int64_t n, TCombination
     for (int t = 1; t < threads; ++t) {
         const int64_t k = kept[static_cast<size_t>(t)];
         if (k > 0 && total != t * size)
-            std::memmove(dst + total, dst + t * size, static_cast<size_t>(k) * sizeof(TCombination));
+            std::memmove(dst + total, dst + t * size,
+                         static_cast<size_t>(k) * sizeof(TCombination));
         total += k;
     }
     return total;
@@ -98,12 +100,14 @@ int64_t FilterSlicesWithThreads(const TCombination* src, int64_t n, TCombination
 // FilterWith over slices of a long list at once; the predicate runs
 // concurrently and must only read.
 template <typename Pred>
-int64_t FilterWithThreads(const TCombination* src, int64_t n, TCombination* dst, bool exclude, Pred pred,
-                          int64_t minimum = TESSARA_FILTER_THREADS_MINIMUM,
+int64_t FilterWithThreads(const TCombination* src, int64_t n, TCombination* dst, bool exclude,
+                          Pred pred, int64_t minimum = TESSARA_FILTER_THREADS_MINIMUM,
                           int threads = FilterThreads()) {
     return FilterSlicesWithThreads(
         src, n, dst,
-        [&](const TCombination* s, int64_t len, TCombination* d) { return FilterWith(s, len, d, exclude, pred); },
+        [&](const TCombination* s, int64_t len, TCombination* d) {
+            return FilterWith(s, len, d, exclude, pred);
+        },
         minimum, threads);
 }
 

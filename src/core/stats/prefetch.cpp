@@ -281,11 +281,11 @@ bool OpenPrefetch(const TStatSource& ws, int method, TPrefetchData& data) {
         const bool present = FileExists(path);
         if (!present || !ParsePrefetchBytes(ReadFileBytes(path), data)) {
             if (present && std::filesystem::file_size(path) > 0)
-                ws.GetHost().ShowMessage(
-                    MessageKind::Warning,
-                    fmt::format("Файл данных для полного набора вариантов поврежден и будет создан заново.\r\r"
-                                "Имя файла: {}",
-                                path));
+                ws.GetHost().ShowMessage(MessageKind::Warning,
+                                         fmt::format("Файл данных для полного набора вариантов "
+                                                     "поврежден и будет создан заново.\r\r"
+                                                     "Имя файла: {}",
+                                                     path));
             if (!ws.BuildPrefetch(method)) return false;
             if (!ParsePrefetchBytes(ReadFileBytes(path), data))
                 throw Error("Неверный размер файла");

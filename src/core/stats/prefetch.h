@@ -33,7 +33,8 @@ bool OpenPrefetch(const TStatSource& source, int method, TPrefetchData& data);
 bool BuildPrefetch(Workspace& ws, int method);
 // Builds the files of every method with feature N: missing ones, and those of
 // the given groups. Does nothing unless forced or prefetching is on.
-void BuildPrefetchFiles(Workspace& ws, bool force, const std::set<int>& groups, bool prefetchEnabled);
+void BuildPrefetchFiles(Workspace& ws, bool force, const std::set<int>& groups,
+                        bool prefetchEnabled);
 
 // The counts of a method's values over n combinations; with byCodes, a
 // statistic with codes is counted by code (the same counts, faster).

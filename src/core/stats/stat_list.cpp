@@ -29,7 +29,8 @@ int TStatList::FindMethod(std::string_view code) const {
 std::string TStatList::ListCaption(int i, bool withFeatures) const {
     const TStatMethod& m = Items(i);
     std::string text = m.DisplayName();
-    if (ShowGroupName) text = FormatTemplate("{ %1:s } %0:s", {text, std::string(StatGroupId(m.Class->Group))});
+    if (ShowGroupName)
+        text = FormatTemplate("{ %1:s } %0:s", {text, std::string(StatGroupId(m.Class->Group))});
     if (withFeatures && ShowMethodFlags) {
         const std::string letters = FeatureLetters(m.Class->AllFeatures());
         if (!letters.empty()) text = FormatTemplate("%0:s [ %1:s ]", {text, letters});
@@ -42,10 +43,11 @@ std::unique_ptr<TCustomStat> TStatList::CreateStat(int i) const {
     return m.Class->Create(*m.Class, *this, m.Param);
 }
 
-std::unique_ptr<TCustomStat> TStatList::CreateSelectedStat(int i, std::string_view controlName) const {
+std::unique_ptr<TCustomStat> TStatList::CreateSelectedStat(int i,
+                                                           std::string_view controlName) const {
     if (i < 0 || i >= Count())
         throw Error(FormatTemplate("Не выбран метод расчета статистики (cb: %s)!",
-                                 {std::string(controlName)}));
+                                   {std::string(controlName)}));
     return CreateStat(i);
 }
 
@@ -114,7 +116,8 @@ void TStatList::SetFavouritesText(std::string_view text) {
     size_t pos = 0;
     while (true) {
         const size_t comma = text.find(',', pos);
-        words.insert(Utf8ToLower(Trim(text.substr(pos, comma == std::string_view::npos ? comma : comma - pos))));
+        words.insert(Utf8ToLower(
+            Trim(text.substr(pos, comma == std::string_view::npos ? comma : comma - pos))));
         if (comma == std::string_view::npos) break;
         pos = comma + 1;
     }

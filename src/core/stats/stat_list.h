@@ -28,7 +28,7 @@ struct TStatMethod {
 // The registry of statistic methods, the favourites and their names, and the
 // configuration the statistics read.
 class TStatList {
-public:
+  public:
     TStatList(const TDrawsArray& archive, TConfigData& config, const TShreddingConfig& shredding);
 
     const TDrawsArray& Archive() const { return *archive_; }
@@ -82,7 +82,7 @@ public:
     bool ShowMethodFlags = true;
     bool AllFavourites = true;
 
-private:
+  private:
     const TDrawsArray* archive_;
     TConfigData& config_;
     const TShreddingConfig& shredding_;

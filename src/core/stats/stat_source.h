@@ -17,11 +17,14 @@ namespace tessara {
 // missing or damaged (the workspace, which lends its list for it). The
 // workspace hands one out; tools can make their own without a workspace.
 class TStatSource {
-public:
+  public:
     using BuildPrefetchFn = std::function<bool(int method)>;
     TStatSource(const TDrawArchive& archive, TStatList& stats, Host& host, std::string dataDir,
                 BuildPrefetchFn build = {})
-        : archive_(archive), stats_(stats), host_(host), dataDir_(std::move(dataDir)),
+        : archive_(archive),
+          stats_(stats),
+          host_(host),
+          dataDir_(std::move(dataDir)),
           build_(std::move(build)) {}
 
     const TDrawArchive& Archive() const { return archive_; }
@@ -31,7 +34,7 @@ public:
     // False when the file could not be built (shown), or nobody builds them.
     bool BuildPrefetch(int method) const { return build_ && build_(method); }
 
-private:
+  private:
     const TDrawArchive& archive_;
     TStatList& stats_;
     Host& host_;

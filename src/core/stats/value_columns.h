@@ -17,14 +17,15 @@ class TCustomStat;
 // instead of computing it again. One byte per combination where the codes
 // fit in one, two otherwise; the oldest column goes when the budget is spent.
 class TValueColumns {
-public:
+  public:
     explicit TValueColumns(size_t budgetBytes = size_t{120} << 20) : budget_(budgetBytes) {}
 
     // The codes of n combinations into codes; the combinations that are not
     // six increasing numbers of 1..42 are coded directly. Runs concurrently
     // for slices of one list once the column exists (Prepare).
     void Prepare(int method, const TCustomStat& stat);
-    void Codes(int method, const TCustomStat& stat, const TCombination* src, int64_t n, uint16_t* codes) const;
+    void Codes(int method, const TCustomStat& stat, const TCombination* src, int64_t n,
+               uint16_t* codes) const;
     void Clear();
     size_t Bytes() const;
 
@@ -33,7 +34,7 @@ public:
     static int64_t Rank(const TCombination& c);
     static constexpr int64_t CombCount = 5245786;
 
-private:
+  private:
     struct TColumn {
         int Method = -1;
         std::vector<uint8_t> Narrow;

@@ -1,15 +1,15 @@
 #include "stats/value_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <unordered_map>
-#include <cmath>
-#include <limits>
 
-#include "stats/stat_source.h"
 #include "model/format.h"
 #include "stats/prefetch.h"
+#include "stats/stat_source.h"
 
 namespace tessara {
 
@@ -25,9 +25,9 @@ uint64_t BitsOf(const StatKey& key) {
 // draw starts[k] on, as TCustomStat::FindNextOccurrence finds it; -1 when
 // there is none. The values of a draw do not depend on where the walk
 // started, so one walk from the earliest start serves every row.
-void FindNextOccurrences(TCustomStat& stat, const TStatDrawArray& rows, const std::vector<size_t>& which,
-                         const std::vector<int>& starts, bool sorted, int lastSampleIndex,
-                         std::vector<int32_t>& facts) {
+void FindNextOccurrences(TCustomStat& stat, const TStatDrawArray& rows,
+                         const std::vector<size_t>& which, const std::vector<int>& starts,
+                         bool sorted, int lastSampleIndex, std::vector<int32_t>& facts) {
     if (which.empty()) return;
     const int high = static_cast<int>(stat.Archive.size()) - 1;
     std::unordered_map<uint64_t, size_t> open;
@@ -55,7 +55,7 @@ void FindNextOccurrences(TCustomStat& stat, const TStatDrawArray& rows, const st
 
 // The positions of the rows of each key, in row order.
 class TRowsByKey {
-public:
+  public:
     void Index(const TStatDrawArray& rows) {
         byKey_.reserve(rows.size());
         for (size_t k = 0; k < rows.size(); ++k) byKey_.emplace_back(BitsOf(rows[k].Key), k);
@@ -65,19 +65,21 @@ public:
     template <typename Fn>
     void ForEach(const StatKey& key, Fn fn) const {
         const uint64_t bits = BitsOf(key);
-        for (auto p = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair<uint64_t, size_t>{bits, 0});
+        for (auto p = std::lower_bound(byKey_.begin(), byKey_.end(),
+                                       std::pair<uint64_t, size_t>{bits, 0});
              p != byKey_.end() && p->first == bits; ++p)
             fn(p->second);
     }
 
-private:
+  private:
     std::vector<std::pair<uint64_t, size_t>> byKey_;
 };
 
 constexpr const char* kCaptions[ValueColumnCount] = {
-    "Значение", "Количество", "Кол-во в %", "Норма",   "Отклонение", "Откл-ие в %", "Глубина",
-    "Глубина в %", "Вес",    "Посл. тираж", "Период min", "Период", "Период max", "Ожд. ПРД",
-    "Ожд. СТФ", "Ожд. КРН",  "Факт",       "+/- ПРД", "+/- СТФ", "+/- КРН"};
+    "Значение",    "Количество", "Кол-во в %",  "Норма",    "Отклонение",
+    "Откл-ие в %", "Глубина",    "Глубина в %", "Вес",      "Посл. тираж",
+    "Период min",  "Период",     "Период max",  "Ожд. ПРД", "Ожд. СТФ",
+    "Ожд. КРН",    "Факт",       "+/- ПРД",     "+/- СТФ",  "+/- КРН"};
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
@@ -86,7 +88,9 @@ void SetCell(TValueTableRow& r, int col, std::string text, double number) {
     r.Numbers[static_cast<size_t>(col)] = number;
 }
 void SetDash(TValueTableRow& r, int col) { SetCell(r, col, "-", kNone); }
-void SetInt(TValueTableRow& r, int col, int64_t v) { SetCell(r, col, std::to_string(v), static_cast<double>(v)); }
+void SetInt(TValueTableRow& r, int col, int64_t v) {
+    SetCell(r, col, std::to_string(v), static_cast<double>(v));
+}
 
 void SetDifference(TValueTableRow& r, int col, int expectedCol, int64_t fact, bool hasFact) {
     const double expected = r.Numbers[static_cast<size_t>(expectedCol)];
@@ -104,16 +108,14 @@ const char* ValueColumnCaption(int column) {
     return column >= 0 && column < ValueColumnCount ? kCaptions[column] : "";
 }
 
-bool ValueColumnCentred(int column) {
-    return column == vcLastDraw || column >= vcExpectedPrd;
-}
+bool ValueColumnCentred(int column) { return column == vcLastDraw || column >= vcExpectedPrd; }
 
 TStatValues RowValues(const TValueTableRow* row) {
     TStatValues v{};
     if (!row) return v;
-    static constexpr int kColumns[11] = {vcValue,  vcCount,          vcCountPercent, vcDeviation,
-                                         vcDeviationPercent, vcDepth, vcDepthPercent, vcWeight,
-                                         vcPeriodMin, vcPeriod,      vcPeriodMax};
+    static constexpr int kColumns[11] = {
+        vcValue,        vcCount,  vcCountPercent, vcDeviation, vcDeviationPercent, vcDepth,
+        vcDepthPercent, vcWeight, vcPeriodMin,    vcPeriod,    vcPeriodMax};
     for (size_t i = 0; i < v.size(); ++i) v[i] = row->Cells[static_cast<size_t>(kColumns[i])];
     return v;
 }
@@ -196,7 +198,8 @@ TValueTable ComputeValueTable(const TStatSource& ws, int method, const TValueTab
                 FindNextOccurrences(*stat, rows, members, starts, opt.Sorted, table.Last, facts);
         } else {
             std::vector<size_t> all;
-            for (const auto& [from, members] : byStart) all.insert(all.end(), members.begin(), members.end());
+            for (const auto& [from, members] : byStart)
+                all.insert(all.end(), members.begin(), members.end());
             FindNextOccurrences(*stat, rows, all, starts, opt.Sorted, table.Last, facts);
         }
     }
@@ -214,11 +217,13 @@ TValueTable ComputeValueTable(const TStatSource& ws, int method, const TValueTab
         if (s.TotalCount == 0)
             SetDash(item, vcCountPercent);
         else
-            SetCell(item, vcCountPercent, FormatFixed(c * 100.0 / s.TotalCount, 5), c * 100.0 / s.TotalCount);
+            SetCell(item, vcCountPercent, FormatFixed(c * 100.0 / s.TotalCount, 5),
+                    c * 100.0 / s.TotalCount);
         if (table.HasPrefetch) {
             SetInt(item, vcNorm, row.Norm);
             SetInt(item, vcDeviation, c - row.Norm);
-            const double p = row.Norm != 0 ? (c - row.Norm) * 100.0 / row.Norm : (c != 0 ? 100.0 : 0.0);
+            const double p =
+                row.Norm != 0 ? (c - row.Norm) * 100.0 / row.Norm : (c != 0 ? 100.0 : 0.0);
             SetCell(item, vcDeviationPercent, FormatFixed(p, 5), p);
         } else {
             SetDash(item, vcNorm);
@@ -243,7 +248,8 @@ TValueTable ComputeValueTable(const TStatSource& ws, int method, const TValueTab
             SetDash(item, vcExpectedPrd);
         } else {
             SetInt(item, vcPeriodMin, row.PeriodMin);
-            SetCell(item, vcPeriod, FormatFixed(static_cast<double>(n) / c, 4), static_cast<double>(n) / c);
+            SetCell(item, vcPeriod, FormatFixed(static_cast<double>(n) / c, 4),
+                    static_cast<double>(n) / c);
             SetInt(item, vcPeriodMax, row.PeriodMax);
             SetInt(item, vcExpectedPrd, RoundHalfEven(static_cast<double>(n) / c + row.LastDraw));
         }
@@ -274,7 +280,8 @@ TValueTable ComputeValueTable(const TStatSource& ws, int method, const TValueTab
                 ++k;
                 probe.Key = rec.Key;
                 const std::string label = stat->ValueToText(probe);
-                if (opt.ShowTotalLine) table.Ideal.push_back({double(k), rec.Count * table.Scale, label});
+                if (opt.ShowTotalLine)
+                    table.Ideal.push_back({double(k), rec.Count * table.Scale, label});
                 rowsByKey.ForEach(rec.Key, [&](size_t r) {
                     table.Actual.push_back({double(k), double(rows[r].Count), label});
                 });
@@ -283,7 +290,8 @@ TValueTable ComputeValueTable(const TStatSource& ws, int method, const TValueTab
             TStatDrawArray sorted = rows;
             SortStatDraws(sorted);
             int k = 0;
-            for (const TStatDraw& r : sorted) table.Actual.push_back({double(++k), double(r.Count), stat->ValueToText(r)});
+            for (const TStatDraw& r : sorted)
+                table.Actual.push_back({double(++k), double(r.Count), stat->ValueToText(r)});
         }
     }
     SortValueTable(table, vcCount, false);
@@ -293,8 +301,10 @@ TValueTable ComputeValueTable(const TStatSource& ws, int method, const TValueTab
 void SortValueTable(TValueTable& table, int column, bool descending) {
     if (column < 0 || column >= ValueColumnCount) return;
     const auto less = [&](const TValueTableRow& a, const TValueTableRow& b) {
-        if (column == vcValue) return descending ? KeyLess(b.Row.Key, a.Row.Key) : KeyLess(a.Row.Key, b.Row.Key);
-        const double x = a.Numbers[static_cast<size_t>(column)], y = b.Numbers[static_cast<size_t>(column)];
+        if (column == vcValue)
+            return descending ? KeyLess(b.Row.Key, a.Row.Key) : KeyLess(a.Row.Key, b.Row.Key);
+        const double x = a.Numbers[static_cast<size_t>(column)],
+                     y = b.Numbers[static_cast<size_t>(column)];
         // Dashes go last whichever way the column sorts.
         if (std::isnan(x) || std::isnan(y)) return !std::isnan(x) && std::isnan(y);
         return descending ? y < x : x < y;

@@ -15,9 +15,26 @@ class TStatSource;
 
 // The columns of the value table, in order.
 enum TValueColumn {
-    vcValue, vcCount, vcCountPercent, vcNorm, vcDeviation, vcDeviationPercent, vcDepth,
-    vcDepthPercent, vcWeight, vcLastDraw, vcPeriodMin, vcPeriod, vcPeriodMax, vcExpectedPrd,
-    vcExpectedStf, vcExpectedKrn, vcFact, vcDiffPrd, vcDiffStf, vcDiffKrn,
+    vcValue,
+    vcCount,
+    vcCountPercent,
+    vcNorm,
+    vcDeviation,
+    vcDeviationPercent,
+    vcDepth,
+    vcDepthPercent,
+    vcWeight,
+    vcLastDraw,
+    vcPeriodMin,
+    vcPeriod,
+    vcPeriodMax,
+    vcExpectedPrd,
+    vcExpectedStf,
+    vcExpectedKrn,
+    vcFact,
+    vcDiffPrd,
+    vcDiffStf,
+    vcDiffKrn,
     ValueColumnCount
 };
 const char* ValueColumnCaption(int column);
@@ -61,14 +78,15 @@ struct TValueTableOptions {
     int SampleLength = 1000;
     int Offset = 0;
     bool Sorted = false;
-    bool Prefetch = false;    // compare with the full set through the prefetch files
+    bool Prefetch = false;  // compare with the full set through the prefetch files
     bool ShowTotalLine = true;
     TCDLCoefs Coefs;
 };
 
 // Computes the table of a registered method over the sample that ends
 // Offset draws before the newest. Shows its status through the host.
-TValueTable ComputeValueTable(const TStatSource& source, int method, const TValueTableOptions& options);
+TValueTable ComputeValueTable(const TStatSource& source, int method,
+                              const TValueTableOptions& options);
 
 // The weight of a row; -999.99 when the arithmetic fails.
 double RowWeight(const TStatDraw& row, bool hasNorm, const TStatSummary& s, const TCDLCoefs& c);

@@ -36,8 +36,8 @@ TValueSummary SummarizeValues(const int32_t* values, size_t count) {
     return s;
 }
 
-TDrawGraph ComputeDrawGraph(const TStatList& stats, int method, int length, int offset,
-                            bool sorted, const std::string& title) {
+TDrawGraph ComputeDrawGraph(const TStatList& stats, int method, int length, int offset, bool sorted,
+                            const std::string& title) {
     if (method < 0 || method >= stats.Count() || !stats.HasGraph(method))
         throw Error("У выбранного метода расчета статистики нет графика!");
     TDrawGraph g;
@@ -60,8 +60,8 @@ TDrawGraph ComputeDrawGraph(const TStatList& stats, int method, int length, int 
     for (int i = g.First; i <= g.Last; ++i) {
         const int32_t v = stat->DrawGraphValue(i, g.Last, sorted);
         const int32_t drawNo = draws[static_cast<size_t>(i)].DrawNo;
-        g.Values.Points.push_back({static_cast<double>(drawNo), static_cast<double>(v),
-                                   std::to_string(drawNo)});
+        g.Values.Points.push_back(
+            {static_cast<double>(drawNo), static_cast<double>(v), std::to_string(drawNo)});
         values.push_back(v);
     }
     const TValueSummary s = SummarizeValues(values.data(), values.size());

@@ -50,7 +50,7 @@ TValueSummary SummarizeValues(const int32_t* values, size_t count);
 // ending at index High - offset (started at the first draw when the archive
 // is shorter). title names the value line. Throws Error when the method has
 // no graph value; an empty archive gives empty lines.
-TDrawGraph ComputeDrawGraph(const TStatList& stats, int method, int length, int offset,
-                            bool sorted, const std::string& title);
+TDrawGraph ComputeDrawGraph(const TStatList& stats, int method, int length, int offset, bool sorted,
+                            const std::string& title);
 
 }  // namespace tessara

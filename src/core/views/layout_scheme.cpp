@@ -27,7 +27,9 @@ int IndexOf(const std::vector<int32_t>& values, int32_t v) {
 }
 
 // Rows and columns 1-5, 11-15, ... 91-95 form the marked bands.
-bool MarkedBand(int index) { return index >= 1 && index <= 95 && index % 10 >= 1 && index % 10 <= 5; }
+bool MarkedBand(int index) {
+    return index >= 1 && index <= 95 && index % 10 >= 1 && index % 10 <= 5;
+}
 
 uint8_t Round(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
@@ -37,7 +39,8 @@ uint64_t ArchiveDigest(const TDrawsArray& draws) {
     // FNV-1a over the records as they are stored.
     uint64_t h = 14695981039346656037ull;
     const auto* p = reinterpret_cast<const uint8_t*>(draws.data());
-    for (size_t i = 0; i < draws.size() * sizeof(TDrawRecord); ++i) h = (h ^ p[i]) * 1099511628211ull;
+    for (size_t i = 0; i < draws.size() * sizeof(TDrawRecord); ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
     return h;
 }
 

@@ -29,7 +29,8 @@ inline bool HoldsMasked(const TCombination& c, uint64_t mask) {
 
 int64_t FilterByMask(const TCombination* src, int64_t n, TCombination* dst, uint64_t mask,
                      bool removes) {
-    return FilterWith(src, n, dst, removes, [mask](const TCombination& c) { return HoldsMasked(c, mask); });
+    return FilterWith(src, n, dst, removes,
+                      [mask](const TCombination& c) { return HoldsMasked(c, mask); });
 }
 
 #if TESSARA_MASK_SHUFFLE
@@ -43,8 +44,10 @@ __attribute__((target("ssse3"))) inline uint64_t HeldBytes(const uint8_t* p, __m
     const __m128i inRange = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(63)), v);
     const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 3), seven);
     const __m128i low = _mm_and_si128(v, seven);
-    const __m128i hit = _mm_and_si128(_mm_shuffle_epi8(maskBytes, high), _mm_shuffle_epi8(bits, low));
-    const int missed = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(hit, inRange), _mm_setzero_si128()));
+    const __m128i hit =
+        _mm_and_si128(_mm_shuffle_epi8(maskBytes, high), _mm_shuffle_epi8(bits, low));
+    const int missed =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(hit, inRange), _mm_setzero_si128()));
     return static_cast<uint64_t>(~missed & 0xFFFF);
 }
 
@@ -118,13 +121,15 @@ bool FilterCombsByNumbers(Workspace& ws, const std::vector<int>& numbers, bool r
 #else
     constexpr bool shuffles = false;
 #endif
-    const int64_t kept = FilterSlicesWithThreads(
-        undo.Data(), undo.Count(), list.Data(), [&](const TCombination* s, int64_t n, TCombination* d) {
+    const int64_t kept =
+        FilterSlicesWithThreads(undo.Data(), undo.Count(), list.Data(),
+                                [&](const TCombination* s, int64_t n, TCombination* d) {
 #if TESSARA_MASK_SHUFFLE
-            if (shuffles) return FilterByMaskShuffled(s, n, d, mask, removes);
+                                    if (shuffles)
+                                        return FilterByMaskShuffled(s, n, d, mask, removes);
 #endif
-            return FilterByMask(s, n, d, mask, removes);
-        });
+                                    return FilterByMask(s, n, d, mask, removes);
+                                });
     list.SetCount(kept);
     ws.AddFilterLogEntry(removes, caption, NumbersValuesText(set));
     return true;

@@ -23,9 +23,9 @@ TRepeatsAnalysis AnalyzeRepeats(const TDrawsArray& draws, int length, int deep,
             const int m = CountDrawMatches(newer, older);
             a.MaxMatches = std::max(a.MaxMatches, m);
             if (m <= 0) continue;
-            const auto it = std::find_if(a.Rows.begin() + static_cast<std::ptrdiff_t>(start),
-                                         a.Rows.end(),
-                                         [m](const TRepeatsRow& r) { return r.Matches == m; });
+            const auto it =
+                std::find_if(a.Rows.begin() + static_cast<std::ptrdiff_t>(start), a.Rows.end(),
+                             [m](const TRepeatsRow& r) { return r.Matches == m; });
             if (it == a.Rows.end()) {
                 a.Rows.push_back({newer.DrawNo, m, 1, std::to_string(older.DrawNo)});
             } else {

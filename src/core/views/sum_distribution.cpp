@@ -57,7 +57,8 @@ TSumDistribution ComputeSumDistribution(const TDrawsArray& draws) {
     TSumDistribution d;
     const TSumCounts counts = CountCombinationSums();
     for (int s = MinCombSum; s <= MaxCombSum; ++s)
-        if (counts[static_cast<size_t>(s)] > 0) d.Theory.push_back({s, counts[static_cast<size_t>(s)]});
+        if (counts[static_cast<size_t>(s)] > 0)
+            d.Theory.push_back({s, counts[static_cast<size_t>(s)]});
 
     // A damaged draw may hold any bytes; its sum is counted as it is.
     std::map<int32_t, int32_t> actual;
@@ -83,9 +84,9 @@ TSumDistribution ComputeSumDistribution(const TDrawsArray& draws) {
 std::string SumLevelTitle(const TSumDistribution& d, int level) {
     static const char* const kShares[3] = {"1/3", "1/2", "2/3"};
     const TSumLevel& l = d.Levels[static_cast<size_t>(level - 1)];
-    return FormatTemplate("Диапазон %d (от %s и выше по оси Y) - суммы %d-%d",
-                          {int64_t{level}, std::string(kShares[level - 1]), int64_t{l.Low},
-                           int64_t{l.High}});
+    return FormatTemplate(
+        "Диапазон %d (от %s и выше по оси Y) - суммы %d-%d",
+        {int64_t{level}, std::string(kShares[level - 1]), int64_t{l.Low}, int64_t{l.High}});
 }
 
 std::vector<TGraphSeries> SumDistributionSeries(const TSumDistribution& d) {

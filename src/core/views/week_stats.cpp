@@ -25,7 +25,8 @@ TWeekStats ComputeWeekStats(const TDrawsArray& draws, int offset, int length) {
             if (n >= 1 && n <= MaxNumber) ++s.Count[n][static_cast<size_t>(day)];
     }
     for (int n = 1; n <= MaxNumber; ++n)
-        for (int day = 1; day <= DaysInWeek; ++day) s.Largest = std::max(s.Largest, s.Count[n][day]);
+        for (int day = 1; day <= DaysInWeek; ++day)
+            s.Largest = std::max(s.Largest, s.Count[n][day]);
     return s;
 }
 
@@ -47,10 +48,12 @@ std::vector<TWeekChartPoint> WeekChartPoints(const TWeekStats& stats, int mode, 
     const bool dayRow = row >= 1 && row <= DaysInWeek;
     if (mode == 1) {
         for (int day = 1; day <= DaysInWeek; ++day)
-            points.push_back({day, numberColumn ? stats.Count[column][day] : 0, WeekdayShortName(day)});
+            points.push_back(
+                {day, numberColumn ? stats.Count[column][day] : 0, WeekdayShortName(day)});
     } else {
         for (int n = 1; n <= MaxNumber; ++n)
-            points.push_back({n, dayRow ? stats.Count[n][static_cast<size_t>(row)] : 0, std::to_string(n)});
+            points.push_back(
+                {n, dayRow ? stats.Count[n][static_cast<size_t>(row)] : 0, std::to_string(n)});
     }
     return points;
 }

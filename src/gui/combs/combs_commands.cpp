@@ -171,8 +171,8 @@ void CombsCommands::Info() {
     std::vector<std::pair<QString, QString>> values;
     {
         tessara::BusyGuard busy(ws_.GetHost());
-        values = TFormInfo::CombGraphValues(ws_.Stats(), comb,
-                                            ws_.Archive().Count() - ws_.DrawsOffset(), ws_.SortedDraws());
+        values = TFormInfo::CombGraphValues(
+            ws_.Stats(), comb, ws_.Archive().Count() - ws_.DrawsOffset(), ws_.SortedDraws());
     }
     TFormInfo form(ws_.ChannelSize(), ws_.MatrixCols(), DialogParent());
     form.AddProperties(values);

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kExcludeMax = 99999;
 
-
 QTableView* MakeGrid(const QString& name, QWidget* parent) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);

@@ -11,9 +11,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "main/file_dialogs.h"
 #include "combs/comb_list.h"
 #include "main/dialog_buttons.h"
+#include "main/file_dialogs.h"
 
 namespace {
 

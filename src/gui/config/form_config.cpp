@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/workspace.h"
 #include "base/host.h"
 #include "base/ini_file.h"
-#include "app/workspace.h"
 #include "main/dialog_buttons.h"
 #include "main/user_locale.h"
 #include "model/format.h"
@@ -296,23 +296,23 @@ TFormConfig::TFormConfig(const tessara::TConfigData& config, tessara::Host& host
     };
     edDrawsSite_ = addressField("edDrawsSite", QStringLiteral("Сайт лотереи:"), online_.DrawsSite,
                                 QStringLiteral("Адрес сайта с архивом тиражей"));
-    edProxyListUrl_ = addressField("edProxyListUrl", QStringLiteral("Список proxy-серверов:"),
-                                   online_.ProxyListUrl,
-                                   QStringLiteral("Адрес службы списков proxy-серверов"));
-    edServerUrl_ = addressField("edServerUrl", QStringLiteral("Сервер каталогов:"),
-                                online_.ServerUrl,
-                                QStringLiteral("Адрес сервера online-каталогов, например http://host:8642"));
-    edUpdateUrl_ = addressField("edUpdateUrl", QStringLiteral("Описание обновлений:"),
-                                online_.UpdateUrl,
-                                QStringLiteral("Адрес или путь к файлу описания обновлений; пусто: "
-                                               "описание на сервере каталогов"));
+    edProxyListUrl_ =
+        addressField("edProxyListUrl", QStringLiteral("Список proxy-серверов:"),
+                     online_.ProxyListUrl, QStringLiteral("Адрес службы списков proxy-серверов"));
+    edServerUrl_ =
+        addressField("edServerUrl", QStringLiteral("Сервер каталогов:"), online_.ServerUrl,
+                     QStringLiteral("Адрес сервера online-каталогов, например http://host:8642"));
+    edUpdateUrl_ =
+        addressField("edUpdateUrl", QStringLiteral("Описание обновлений:"), online_.UpdateUrl,
+                     QStringLiteral("Адрес или путь к файлу описания обновлений; пусто: "
+                                    "описание на сервере каталогов"));
     edUserName_ = addressField("edUserName", QStringLiteral("Имя пользователя:"), online_.UserName,
                                QStringLiteral("Имя автора в online-каталогах"));
     edUserMail_ = addressField("edUserMail", QStringLiteral("E-mail:"), online_.UserMail,
                                QStringLiteral("Адрес электронной почты пользователя"));
-    QLineEdit* installId = addressField("edInstallId", QStringLiteral("Код установки:"),
-                                        online_.InstallId,
-                                        QStringLiteral("Идентификатор этой установки программы"));
+    QLineEdit* installId =
+        addressField("edInstallId", QStringLiteral("Код установки:"), online_.InstallId,
+                     QStringLiteral("Идентификатор этой установки программы"));
     installId->setReadOnly(true);
 
     auto* pages = new QTabWidget(this);

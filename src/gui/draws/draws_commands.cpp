@@ -3,13 +3,13 @@
 #include <QFileDialog>
 #include <QTableView>
 
-#include "main/file_dialogs.h"
 #include "app/workspace.h"
 #include "draws/draws_model.h"
 #include "draws/draws_tab.h"
 #include "draws/form_draw.h"
 #include "draws/form_info.h"
 #include "main/command_table.h"
+#include "main/file_dialogs.h"
 
 namespace {
 

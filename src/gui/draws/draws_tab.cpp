@@ -16,10 +16,7 @@
 #include "main/command_table.h"
 #include "main/menu_layout.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 DrawsTab::DrawsTab(tessara::Workspace& ws, CommandTable& commands, QWidget* parent)
     : QWidget(parent), ws_(ws), commands_(commands) {

@@ -95,9 +95,9 @@ std::vector<std::pair<QString, QString>> TFormInfo::DrawGraphValues(const tessar
     return rows;
 }
 
-std::vector<std::pair<QString, QString>> TFormInfo::CombGraphValues(const tessara::TStatList& stats,
-                                                                    const tessara::TCombination& comb,
-                                                                    int drawIndex, bool sorted) {
+std::vector<std::pair<QString, QString>> TFormInfo::CombGraphValues(
+    const tessara::TStatList& stats, const tessara::TCombination& comb, int drawIndex,
+    bool sorted) {
     std::vector<std::pair<QString, QString>> rows;
     for (int i = 0; i < stats.Count(); ++i) {
         if (!stats.HasGraph(i) || !stats.IsListed(i)) continue;

@@ -12,7 +12,7 @@ class QTreeWidget;
 namespace tessara {
 class TStatList;
 struct TCombination;
-}
+}  // namespace tessara
 
 // The details dialog of a draw (and later of a combination): a list of
 // properties and the number card, laid out in a chosen number of columns.
@@ -30,9 +30,9 @@ class TFormInfo : public QDialog {
                                                                     int drawIndex, bool sorted);
     // The same rows for a combination standing at drawIndex of the archive
     // (the archive's count for the draw after the newest).
-    static std::vector<std::pair<QString, QString>> CombGraphValues(const tessara::TStatList& stats,
-                                                                    const tessara::TCombination& comb,
-                                                                    int drawIndex, bool sorted);
+    static std::vector<std::pair<QString, QString>> CombGraphValues(
+        const tessara::TStatList& stats, const tessara::TCombination& comb, int drawIndex,
+        bool sorted);
     // The numbers written on the card.
     void SetNumbers(std::vector<int> numbers);
 

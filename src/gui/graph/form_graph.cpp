@@ -6,8 +6,8 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QPen>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -174,8 +174,7 @@ void TFormGraph::done(int result) {
 }
 
 void TFormGraph::ShowGraph(QWidget* parent, const std::string& viewStatePath,
-                           const QString& caption,
-                           const std::vector<tessara::TGraphSeries>& series,
+                           const QString& caption, const std::vector<tessara::TGraphSeries>& series,
                            const std::vector<TLook>& looks) {
     TFormGraph form(viewStatePath, parent);
     form.SetCaption(caption);

@@ -49,8 +49,8 @@ class TFormGraph : public QDialog {
         bool ShowPoints = true;
         bool ShowMarks = true;
     };
-    static void ShowGraph(QWidget* parent, const std::string& viewStatePath,
-                          const QString& caption, const std::vector<tessara::TGraphSeries>& series,
+    static void ShowGraph(QWidget* parent, const std::string& viewStatePath, const QString& caption,
+                          const std::vector<tessara::TGraphSeries>& series,
                           const std::vector<TLook>& looks = {});
 
   public slots:

@@ -81,8 +81,8 @@ bool TFormHelp::HasPage(const QString& page) {
 }
 
 TFormHelp* TFormHelp::Open(QWidget* window, const QString& page) {
-    auto* form = window->findChild<TFormHelp*>(QStringLiteral("FormHelp"),
-                                               Qt::FindDirectChildrenOnly);
+    auto* form =
+        window->findChild<TFormHelp*>(QStringLiteral("FormHelp"), Qt::FindDirectChildrenOnly);
     if (!form) form = new TFormHelp(window);
     form->OpenPage(page);
     form->show();

@@ -20,7 +20,7 @@ QString ChooseFile(QWidget* parent, const FileDialogRequest& request) {
     QFileDialog dialog(parent);
     dialog.setWindowTitle(!request.Title.isEmpty() ? request.Title
                           : request.Save           ? QStringLiteral("Сохранить как")
-                                                : QStringLiteral("Открыть"));
+                                                   : QStringLiteral("Открыть"));
     dialog.setNameFilter(request.Filter);
     if (!request.Suffix.isEmpty()) dialog.setDefaultSuffix(request.Suffix);
     dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

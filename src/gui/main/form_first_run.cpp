@@ -24,8 +24,8 @@ QPushButton* TFormFirstRun::CommandButton(const QString& name, const QString& ca
     return button;
 }
 
-TFormFirstRun::TFormFirstRun(CommandTable& commands, const QString& guide,
-                             const QStringList& pages, QWidget* parent)
+TFormFirstRun::TFormFirstRun(CommandTable& commands, const QString& guide, const QStringList& pages,
+                             QWidget* parent)
     : QDialog(parent), commands_(commands) {
     setObjectName(QStringLiteral("FormFirstRun"));
     setWindowTitle(QStringLiteral("Справочная информация"));

@@ -91,8 +91,8 @@ bool GuiHost::Confirm(const std::string& text) {
 }
 
 bool GuiHost::ConfirmError(const std::string& text) {
-    return Ask(QMessageBox::Critical, ToQString(tessara::MessageCaption(tessara::MessageKind::Error)),
-               text);
+    return Ask(QMessageBox::Critical,
+               ToQString(tessara::MessageCaption(tessara::MessageKind::Error)), text);
 }
 
 bool GuiHost::Ask(int icon, const QString& caption, const std::string& text) {

@@ -7,10 +7,10 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QSplitter>
-#include <QTableView>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTableView>
 #include <map>
 
 #include "base/ini_file.h"
@@ -20,8 +20,8 @@
 #include "config/form_config.h"
 #include "config/form_shredding.h"
 #include "draws/draws_tab.h"
-#include "help/help_commands.h"
 #include "export/export_commands.h"
+#include "help/help_commands.h"
 #include "main/command_table.h"
 #include "main/file_dialogs.h"
 #include "main/form_first_run.h"
@@ -29,32 +29,32 @@
 #include "main/menu_layout.h"
 #include "main/shell_commands.h"
 #include "main/status_panels.h"
+#include "online/catalogue_loads.h"
 #include "online/online_commands.h"
 #include "online/script_library_commands.h"
 #include "online/script_library_panel.h"
+#include "online/update_commands.h"
 #include "ratings/ratings_commands.h"
 #include "ratings/ratings_tab.h"
 #include "regulars/regulars_commands.h"
 #include "regulars/regulars_tab.h"
-#include "online/catalogue_loads.h"
-#include "online/update_commands.h"
+#include "scenario/scenario_commands.h"
+#include "scenario/scenario_run_commands.h"
+#include "scenario/scenario_tab.h"
+#include "stakes/stake_graph_commands.h"
+#include "stakes/stakes_commands.h"
+#include "stakes/stakes_tab.h"
 #include "stats/graphs_tab.h"
 #include "stats/stat_selectors.h"
 #include "stats/statistics_tab.h"
 #include "stats/stats_commands.h"
-#include "scenario/scenario_commands.h"
-#include "scenario/scenario_run_commands.h"
-#include "scenario/scenario_tab.h"
-#include "stakes/stakes_commands.h"
-#include "stakes/stakes_tab.h"
+#include "systems/systems_commands.h"
+#include "systems/systems_tab.h"
 #include "views/analysis_commands.h"
-#include "stakes/stake_graph_commands.h"
 #include "views/card_tab.h"
 #include "views/layout_tab.h"
 #include "views/number_views.h"
 #include "views/week_tab.h"
-#include "systems/systems_commands.h"
-#include "systems/systems_tab.h"
 
 namespace {
 
@@ -130,12 +130,14 @@ void MainWindow::RegisterCommands() {
     onlineCommands_ = std::make_unique<OnlineCommands>(*ws_, *commands_, this);
     updateCommands_ = new UpdateCommands(*ws_, *commands_, this, [this] { RestartAfterUpdate(); });
     catalogueLoads_ = new CatalogueLoads(*ws_, this);
-    helpCommands_ = std::make_unique<HelpCommands>(*commands_, this, [this] { return ActiveHelpPage(); });
+    helpCommands_ =
+        std::make_unique<HelpCommands>(*commands_, this, [this] { return ActiveHelpPage(); });
 }
 
 QString MainWindow::ActiveHelpPage() const {
     QWidget* focus = QApplication::focusWidget();
-    QTabWidget* tabs = leftTabs_ && focus && leftTabs_->isAncestorOf(focus) ? leftTabs_ : rightTabs_;
+    QTabWidget* tabs =
+        leftTabs_ && focus && leftTabs_->isAncestorOf(focus) ? leftTabs_ : rightTabs_;
     if (!tabs) return {};
     return HelpCommands::PageOfTab(tabs->tabText(tabs->currentIndex()));
 }
@@ -164,12 +166,11 @@ void MainWindow::BuildTabs() {
     analysisCommands_ = std::make_unique<AnalysisCommands>(*ws_, *commands_, this);
     scenarioTab_ = new ScenarioTab(*ws_, *commands_, statSelectors_->StatBox(),
                                    [this] { return combsTab_->ExcludeDraws(); });
-    runCommands_ = std::make_unique<ScenarioRunCommands>(*ws_, host_, *scenarioTab_, *commands_,
-                                                         [this](bool locked) { LockForRun(locked); });
+    runCommands_ = std::make_unique<ScenarioRunCommands>(
+        *ws_, host_, *scenarioTab_, *commands_, [this](bool locked) { LockForRun(locked); });
     scenarioTab_->AddRunButtons();
     // The online scenario catalogue under the scenario lines.
-    libraryCommands_ =
-        std::make_unique<ScriptLibraryCommands>(ws_->Library(), *commands_, this);
+    libraryCommands_ = std::make_unique<ScriptLibraryCommands>(ws_->Library(), *commands_, this);
     libraryPanel_ = new ScriptLibraryPanel(ws_->Library(), *commands_);
     libraryCommands_->SetPanel(libraryPanel_);
     scenarioTab_->AddBottomPanel(libraryPanel_, ws_->Library().PanelHeight());
@@ -183,14 +184,14 @@ void MainWindow::BuildTabs() {
     // Ctrl+Del deletes combinations or scenario lines, whichever has the focus.
     ScopeShortcut(commands_->Action(QStringLiteral("CombsDelSelected")), combsTab_);
     stakesTab_ = new StakesTab(*ws_, *commands_, *combsTab_);
-    ratingsTab_ = new RatingsTab(*ws_, *commands_,
-                                 [this] { rightTabs_->setCurrentWidget(scenarioTab_); });
+    ratingsTab_ =
+        new RatingsTab(*ws_, *commands_, [this] { rightTabs_->setCurrentWidget(scenarioTab_); });
     graphCommands_ = std::make_unique<StakeGraphCommands>(*ws_, *ratingsTab_, *commands_, this);
-    regularsTab_ = new RegularsTab(*ws_, *commands_, *combsTab_,
-                                   [this](bool on) { ShowRegularsTab(on); });
+    regularsTab_ =
+        new RegularsTab(*ws_, *commands_, *combsTab_, [this](bool on) { ShowRegularsTab(on); });
     numberViews_ = std::make_unique<NumberViews>(*ws_, *commands_, rightTabs_);
-    systemsCommands_ = std::make_unique<SystemsCommands>(
-        *ws_, *commands_, this, [this](bool on, bool activate) {
+    systemsCommands_ =
+        std::make_unique<SystemsCommands>(*ws_, *commands_, this, [this](bool on, bool activate) {
             rightTabs_->setTabVisible(systemsTab_, on);
             if (on && activate) rightTabs_->setCurrentIndex(systemsTab_);
         });

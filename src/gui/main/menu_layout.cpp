@@ -25,9 +25,9 @@ QStringList Sub(const char* object, const char* title, const char* names) {
 
 QList<Menu> BuildMainMenu() {
     QList<Menu> menus;
-    menus.append({QStringLiteral("Файл"),
-                  Sub("miLanguage", "Язык интерфейса", "Language_ru") +
-                      Split("| EditConfig EditShredding EditProxy | ExitProgram")});
+    menus.append(
+        {QStringLiteral("Файл"), Sub("miLanguage", "Язык интерфейса", "Language_ru") +
+                                     Split("| EditConfig EditShredding EditProxy | ExitProgram")});
     menus.append({QStringLiteral("Архив тиражей"),
                   Split("DrawsInfo | DrawsDownload") +
                       Sub("mnAutoDownload", "Автозагрузка при запуске программы",
@@ -50,7 +50,8 @@ QList<Menu> BuildMainMenu() {
                   Split("StakesGraphOverlap StakesGraphProfits RatingsGraphOverlap") +
                       Sub("miRatingsEffMode", "Эффективность (столбцы E0..n)",
                           "RatingsEffMode0 RatingsEffMode1 RatingsEffMode2") +
-                      Split("| RatingsRefresh | RatingsToScript RatingsLuck | RatingsExport RatingsXlsExport")});
+                      Split("| RatingsRefresh | RatingsToScript RatingsLuck | RatingsExport "
+                            "RatingsXlsExport")});
     menus.append({QStringLiteral("Регуляры"),
                   Split("TablesAdd TablesDel | TablesStakeAdd TablesStakeTest")});
     menus.append({QStringLiteral("Системы"),
@@ -63,24 +64,25 @@ QList<Menu> BuildMainMenu() {
                           "ScriptLibraryUpload ScriptLibraryReplace ScriptLibraryDelete "
                           "ScriptLibraryRates ScriptLibraryRefresh") +
                       Split("| ScriptAdd ScriptEmpty ScriptLoad ScriptClone ScriptEdit ScriptDel "
-                            "ScriptClr | ScriptUp ScriptDown | ScriptRun ScriptTest ScriptStop ScriptTestLuck | "
+                            "ScriptClr | ScriptUp ScriptDown | ScriptRun ScriptTest ScriptStop "
+                            "ScriptTestLuck | "
                             "LogToggle LogsDelete StakesCheckLine")});
     menus.append({QStringLiteral("Вид"),
                   Split("TabGraps TabCard TabLayout TabWeek TabTables SystemsOn | ViewColorDraws "
                         "ViewColorCombs ViewColorCard ViewColorCardSequences ViewShemaGradient")});
     // There is no maker's site: its eight pages are pages of the help.
-    menus.append({QStringLiteral("Справка"),
-                  Split("GetHelp About | AutoSelfUpdate CheckUpdate | OpenLotoSite |") +
-                      HelpPages()});
+    menus.append(
+        {QStringLiteral("Справка"),
+         Split("GetHelp About | AutoSelfUpdate CheckUpdate | OpenLotoSite |") + HelpPages()});
     return menus;
 }
 
 }  // namespace
 
 const QStringList& HelpPages() {
-    static const QStringList names =
-        Split("HelpManual HelpArchive HelpStatistics HelpScenarios HelpStakes HelpSystems "
-              "HelpOnline HelpCommandLine");
+    static const QStringList names = Split(
+        "HelpManual HelpArchive HelpStatistics HelpScenarios HelpStakes HelpSystems "
+        "HelpOnline HelpCommandLine");
     return names;
 }
 

@@ -24,15 +24,15 @@ const QStringList& HelpPages();
 
 // The popup menus, by the objectName of the list or chart they belong to.
 enum class Popup {
-    Draws,        // lvDraws
-    Combs,        // lvCombs
-    StatTable,    // lvDrawsStat
-    StatChart,    // the chart of the statistics tab
-    Graphs,       // the graphs tab
-    Card,         // sgCard
-    Layout,       // sgLayout
-    WeekTable,    // sgWeek
-    WeekChart,    // the chart of the week tab
+    Draws,      // lvDraws
+    Combs,      // lvCombs
+    StatTable,  // lvDrawsStat
+    StatChart,  // the chart of the statistics tab
+    Graphs,     // the graphs tab
+    Card,       // sgCard
+    Layout,     // sgLayout
+    WeekTable,  // sgWeek
+    WeekChart,  // the chart of the week tab
 };
 const QStringList& PopupEntries(Popup popup);
 

@@ -48,7 +48,8 @@ TFormScrPublic::TFormScrPublic(tessara::ScriptLibrary& library, const tessara::t
     const int lang = cbClLcid_->findData(data.lcid);
     cbClLcid_->setCurrentIndex(lang >= 0 ? lang : 0);
 
-    appOnly_ = new QRadioButton(QStringLiteral("Только в \"%1\"").arg(QString::fromLatin1(tessara::ApplicationTitle)));
+    appOnly_ = new QRadioButton(
+        QStringLiteral("Только в \"%1\"").arg(QString::fromLatin1(tessara::ApplicationTitle)));
     appAny_ = new QRadioButton(QStringLiteral("В любом приложении Kovrax"));
     (data.universal ? appAny_ : appOnly_)->setChecked(true);
     viewAll_ = new QRadioButton(QStringLiteral("Сценарий виден всем пользователям"));
@@ -63,8 +64,10 @@ TFormScrPublic::TFormScrPublic(tessara::ScriptLibrary& library, const tessara::t
     form->addRow(QStringLiteral("Язык:"), cbClLcid_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(TwoChoices(QStringLiteral(" Применяемость "), "rgAppMode", appOnly_, appAny_));
-    layout->addWidget(TwoChoices(QStringLiteral(" Доступность "), "rgViewMode", viewAll_, viewMine_));
+    layout->addWidget(
+        TwoChoices(QStringLiteral(" Применяемость "), "rgAppMode", appOnly_, appAny_));
+    layout->addWidget(
+        TwoChoices(QStringLiteral(" Доступность "), "rgViewMode", viewAll_, viewMine_));
     layout->addWidget(new QLabel(QStringLiteral("Описание:")));
     layout->addWidget(edDescr_, 1);
 
@@ -72,7 +75,8 @@ TFormScrPublic::TFormScrPublic(tessara::ScriptLibrary& library, const tessara::t
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btnOk"));
     ok->setToolTip(QStringLiteral("Отправить сценарий на сервер"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     cancel->setToolTip(QStringLiteral("Закрыть окно"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -82,7 +86,8 @@ TFormScrPublic::TFormScrPublic(tessara::ScriptLibrary& library, const tessara::t
         edTitle_->setReadOnly(true);
         edClName_->setReadOnly(true);
         edDescr_->setReadOnly(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{cbClLcid_, appOnly_, appAny_, viewAll_, viewMine_})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{cbClLcid_, appOnly_, appAny_, viewAll_, viewMine_})
             w->setEnabled(false);
         ok->hide();
         cancel->setDefault(true);

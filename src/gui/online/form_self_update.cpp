@@ -28,11 +28,13 @@ TFormSelfUpdate::TFormSelfUpdate(const std::string& current, const std::string& 
     edNotes->setReadOnly(true);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* install = buttons->addButton(QStringLiteral("Установить"), QDialogButtonBox::AcceptRole);
+    QPushButton* install =
+        buttons->addButton(QStringLiteral("Установить"), QDialogButtonBox::AcceptRole);
     install->setObjectName(QStringLiteral("btInstall"));
     install->setToolTip(QStringLiteral("Установить это обновление"));
     install->setDefault(true);
-    QPushButton* decline = buttons->addButton(QStringLiteral("Отказаться"), QDialogButtonBox::RejectRole);
+    QPushButton* decline =
+        buttons->addButton(QStringLiteral("Отказаться"), QDialogButtonBox::RejectRole);
     decline->setObjectName(QStringLiteral("btDecline"));
     decline->setToolTip(QStringLiteral("Отказаться от обновления"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -20,7 +20,8 @@ struct AutoDownloadRow {
     const char* Hint;
 };
 const AutoDownloadRow kAutoDownload[] = {
-    {"AutoDownload0", "По запросу (по умолчанию)", "Спрашивать при запуске программы, загружать ли новые тиражи"},
+    {"AutoDownload0", "По запросу (по умолчанию)",
+     "Спрашивать при запуске программы, загружать ли новые тиражи"},
     {"AutoDownload1", "Автоматически", "Автоматическая загрузка тиражей при запуске программы"},
     {"AutoDownload2", "Отключено", "Без автоматической загрузки при запуске программы"},
 };
@@ -40,12 +41,13 @@ OnlineCommands::OnlineCommands(tessara::Workspace& ws, CommandTable& commands, Q
     auto* group = new QActionGroup(window);
     for (int value = 0; value < 3; ++value) {
         const AutoDownloadRow& row = kAutoDownload[value];
-        group->addAction(commands.Add({.Name = QString::fromLatin1(row.Name),
-                      .Caption = QString::fromUtf8(row.Caption),
-                      .Category = kDrawsCategory,
-                      .Handler = [this, value] { SetDownloadOnStart(value); },
-                      .Checked = [this, value] { return DownloadOnStart() == value; },
-                      .Hint = QString::fromUtf8(row.Hint)}));
+        group->addAction(
+            commands.Add({.Name = QString::fromLatin1(row.Name),
+                          .Caption = QString::fromUtf8(row.Caption),
+                          .Category = kDrawsCategory,
+                          .Handler = [this, value] { SetDownloadOnStart(value); },
+                          .Checked = [this, value] { return DownloadOnStart() == value; },
+                          .Hint = QString::fromUtf8(row.Hint)}));
     }
     commands.Add({.Name = QStringLiteral("EditProxy"),
                   .Caption = QStringLiteral("Параметры proxy-сервера"),

@@ -33,9 +33,9 @@ void ScriptLibraryCommands::Rate(int value) {
     std::string notes;
     if (value > 0) {
         bool ok = false;
-        const QString text = QInputDialog::getText(
-            parent_, QStringLiteral("Комментарий"), QString::fromUtf8(tessara::MsgRateComment),
-            QLineEdit::Normal, QString(), &ok);
+        const QString text = QInputDialog::getText(parent_, QStringLiteral("Комментарий"),
+                                                   QString::fromUtf8(tessara::MsgRateComment),
+                                                   QLineEdit::Normal, QString(), &ok);
         if (!ok) return;
         notes = text.toStdString();
     }

@@ -36,12 +36,18 @@ QVariant ScriptLibraryModel::data(const QModelIndex& index, int role) const {
             return s.id;
         case SortRole:
             switch (index.column()) {
-                case 7: return s.ratingAvg;
-                case 8: return s.ratingCount;
-                case 9: return s.myRating;
-                case 10: return s.downloads;
-                case 6: return s.created;
-                case 11: return s.lastDownload;
+                case 7:
+                    return s.ratingAvg;
+                case 8:
+                    return s.ratingCount;
+                case 9:
+                    return s.myRating;
+                case 10:
+                    return s.downloads;
+                case 6:
+                    return s.created;
+                case 11:
+                    return s.lastDownload;
                 default:
                     return QString::fromStdString(tessara::ScriptCellText(s, index.column()));
             }

@@ -52,14 +52,24 @@ ScriptLibraryPanel::ScriptLibraryPanel(tessara::ScriptLibrary& library, CommandT
     lvOnlineScripts_->horizontalHeader()->setHighlightSections(false);
     const QFontMetrics fm = lvOnlineScripts_->fontMetrics();
     const int date = fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
-    const int widths[] = {fm.horizontalAdvance(QStringLiteral("Общий")) + 44, 180, 110, 100, 70, 70,
-                          date, 70, 60, 90, 70, date};
+    const int widths[] = {fm.horizontalAdvance(QStringLiteral("Общий")) + 44,
+                          180,
+                          110,
+                          100,
+                          70,
+                          70,
+                          date,
+                          70,
+                          60,
+                          90,
+                          70,
+                          date};
     for (int c = 0; c < 12; ++c)
         lvOnlineScripts_->horizontalHeader()->resizeSection(
-            c, std::max(widths[c], fm.horizontalAdvance(model_->headerData(c, Qt::Horizontal,
-                                                                           Qt::DisplayRole)
-                                                            .toString()) +
-                                       24));
+            c, std::max(widths[c],
+                        fm.horizontalAdvance(
+                            model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                            24));
     connect(lvOnlineScripts_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ScriptLibraryPanel::FocusChanged);
     connect(lvOnlineScripts_, &QAbstractItemView::doubleClicked, this,
@@ -88,16 +98,23 @@ ScriptLibraryPanel::ScriptLibraryPanel(tessara::ScriptLibrary& library, CommandT
 }
 
 const QStringList& ScriptLibraryPanel::MenuNames() {
-    static const QStringList names = {
-        QStringLiteral("ScriptLibraryDownload"), QStringLiteral("ScriptLibraryView"),
-        QStringLiteral("|"),                     QStringLiteral("ScriptLibraryUpload"),
-        QStringLiteral("ScriptLibraryReplace"),  QStringLiteral("ScriptLibraryDelete"),
-        QStringLiteral("|"),                     QStringLiteral("ScriptLibraryRate5"),
-        QStringLiteral("ScriptLibraryRate4"),    QStringLiteral("ScriptLibraryRate3"),
-        QStringLiteral("ScriptLibraryRate2"),    QStringLiteral("ScriptLibraryRate1"),
-        QStringLiteral("ScriptLibraryRate0"),    QStringLiteral("ScriptLibraryHide"),
-        QStringLiteral("ScriptLibraryRates"),    QStringLiteral("|"),
-        QStringLiteral("ScriptLibraryRefresh")};
+    static const QStringList names = {QStringLiteral("ScriptLibraryDownload"),
+                                      QStringLiteral("ScriptLibraryView"),
+                                      QStringLiteral("|"),
+                                      QStringLiteral("ScriptLibraryUpload"),
+                                      QStringLiteral("ScriptLibraryReplace"),
+                                      QStringLiteral("ScriptLibraryDelete"),
+                                      QStringLiteral("|"),
+                                      QStringLiteral("ScriptLibraryRate5"),
+                                      QStringLiteral("ScriptLibraryRate4"),
+                                      QStringLiteral("ScriptLibraryRate3"),
+                                      QStringLiteral("ScriptLibraryRate2"),
+                                      QStringLiteral("ScriptLibraryRate1"),
+                                      QStringLiteral("ScriptLibraryRate0"),
+                                      QStringLiteral("ScriptLibraryHide"),
+                                      QStringLiteral("ScriptLibraryRates"),
+                                      QStringLiteral("|"),
+                                      QStringLiteral("ScriptLibraryRefresh")};
     return names;
 }
 
@@ -122,7 +139,8 @@ void ScriptLibraryPanel::Refresh() {
 void ScriptLibraryPanel::FocusChanged() {
     if (refreshing_) return;
     const QModelIndex current = lvOnlineScripts_->selectionModel()->currentIndex();
-    library_.SetFocusedId(current.isValid() ? current.data(ScriptLibraryModel::IdRole).toInt() : -1);
+    library_.SetFocusedId(current.isValid() ? current.data(ScriptLibraryModel::IdRole).toInt()
+                                            : -1);
     commands_.Update();
 }
 

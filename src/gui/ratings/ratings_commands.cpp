@@ -5,9 +5,9 @@
 #include <QFileDialog>
 #include <QMenu>
 
-#include "main/file_dialogs.h"
 #include "app/workspace.h"
 #include "main/command_table.h"
+#include "main/file_dialogs.h"
 #include "model/error.h"
 #include "ratings/form_luck.h"
 #include "ratings/ratings_tab.h"
@@ -42,13 +42,12 @@ void RatingsCommands::FillMenu(QMenu* menu, const CommandTable& commands) {
     modes->setObjectName(QStringLiteral("miRatingsEffMode"));
     for (int mode = 0; mode < 3; ++mode) modes->addAction(commands.Action(EffModeName(mode)));
     menu->addSeparator();
-    commands.FillMenu(menu, RegisteredCommands(commands, {QStringLiteral("RatingsRefresh"),
-                                                          QStringLiteral("|"),
-                                                          QStringLiteral("RatingsToScript"),
-                                                          QStringLiteral("RatingsLuck"),
-                                                          QStringLiteral("|"),
-                                                          QStringLiteral("RatingsExport"),
-                                                          QStringLiteral("RatingsXlsExport")}));
+    commands.FillMenu(
+        menu, RegisteredCommands(commands,
+                                 {QStringLiteral("RatingsRefresh"), QStringLiteral("|"),
+                                  QStringLiteral("RatingsToScript"), QStringLiteral("RatingsLuck"),
+                                  QStringLiteral("|"), QStringLiteral("RatingsExport"),
+                                  QStringLiteral("RatingsXlsExport")}));
 }
 
 void RatingsCommands::Register(CommandTable& commands) {
@@ -74,8 +73,9 @@ void RatingsCommands::Register(CommandTable& commands) {
          .Caption = QStringLiteral("Удача или закономерность..."),
          .Handler = [this] { Luck(); },
          .Enabled = [this] { return !ws_.Ratings().Empty() && ws_.StakesFileOpen(); },
-         .Hint = QStringLiteral("Насколько вероятен результат выделенных строк рейтинга (или всех) при "
-                                "случайной игре")});
+         .Hint =
+             QStringLiteral("Насколько вероятен результат выделенных строк рейтинга (или всех) при "
+                            "случайной игре")});
     // One mode is on at a time: the items show as radio buttons.
     auto* group = new QActionGroup(&tab_);
     for (int mode = 0; mode < 3; ++mode) {
@@ -115,7 +115,8 @@ void RatingsCommands::Luck() {
     try {
         luckRows = tessara::LuckRowsFromStakes(ws_.StakesFile(), names);
     } catch (const tessara::Error& e) {
-        ws_.GetHost().ShowError("Ошибка чтения записи из файла ставок!\r\r" + std::string(e.what()));
+        ws_.GetHost().ShowError("Ошибка чтения записи из файла ставок!\r\r" +
+                                std::string(e.what()));
         return;
     }
     auto* form = new TFormLuck(ws_.Config(), std::move(luckRows), DialogParent());

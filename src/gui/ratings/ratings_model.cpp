@@ -18,9 +18,9 @@ QVariant RatingsModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
         case Qt::DisplayRole:
-            return QString::fromStdString(tessara::RatingCellText(
-                ws_.Ratings()[static_cast<size_t>(index.row())], index.column(),
-                ws_.RatingsEffMode()));
+            return QString::fromStdString(
+                tessara::RatingCellText(ws_.Ratings()[static_cast<size_t>(index.row())],
+                                        index.column(), ws_.RatingsEffMode()));
         case Qt::TextAlignmentRole:
             if (index.column() == 0) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

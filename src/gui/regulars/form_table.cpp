@@ -40,13 +40,15 @@ TFormTable::TFormTable(tessara::Host& host, std::vector<std::string> comments,
         new QRadioButton(QStringLiteral("Использовать постоянную стартовую комбинацию:"), this);
     rbUseMyComb_->setObjectName(QStringLiteral("rbUseMyComb"));
     rbUseMyComb_->setChecked(true);
-    rbUseLastDraw_ = new QRadioButton(QStringLiteral("Использовать данные предыдущего тиража"), this);
+    rbUseLastDraw_ =
+        new QRadioButton(QStringLiteral("Использовать данные предыдущего тиража"), this);
     rbUseLastDraw_->setObjectName(QStringLiteral("rbUseLastDraw"));
     connect(rbUseMyComb_, &QRadioButton::toggled, this, &TFormTable::UpdateField);
 
     edCombStart_ = new QLineEdit(this);
     edCombStart_->setObjectName(QStringLiteral("edCombStart"));
-    SetHint(edCombStart_, QStringLiteral("Введите числа, разделенные точкой с запятой или запятой"));
+    SetHint(edCombStart_,
+            QStringLiteral("Введите числа, разделенные точкой с запятой или запятой"));
     edCombStart_->setText(single ? QString::fromStdString(tessara::RegularCombText(*single))
                                  : QString::fromUtf8(SelectionText));
 

@@ -5,7 +5,9 @@
 RegularsModel::RegularsModel(const tessara::TRegulars& regulars, QObject* parent)
     : QAbstractTableModel(parent), regulars_(regulars) {}
 
-int RegularsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int RegularsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
 
 int RegularsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : tessara::RegularColumnCount;

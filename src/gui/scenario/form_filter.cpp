@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <climits>
 
-#include "base/view_keys.h"
 #include "app/workspace.h"
+#include "base/view_keys.h"
 #include "main/dialog_buttons.h"
 #include "main/user_locale.h"
 #include "stats/value_table.h"

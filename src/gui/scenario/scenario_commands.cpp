@@ -4,9 +4,9 @@
 #include <QFileDialog>
 #include <QTableView>
 
-#include "main/file_dialogs.h"
 #include "app/workspace.h"
 #include "main/command_table.h"
+#include "main/file_dialogs.h"
 #include "model/error.h"
 #include "scenario/form_script_line.h"
 #include "scenario/scenario_model.h"

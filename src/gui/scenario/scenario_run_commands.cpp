@@ -34,10 +34,11 @@ ScenarioRunCommands::ScenarioRunCommands(tessara::Workspace& ws, GuiHost& host, 
 ScenarioRunCommands::~ScenarioRunCommands() = default;
 
 const QStringList& ScenarioRunCommands::MenuNames() {
-    static const QStringList names = {QStringLiteral("ScriptRun"), QStringLiteral("ScriptTest"),
-                                      QStringLiteral("ScriptStop"), QStringLiteral("ScriptTestLuck"),
-                                      QStringLiteral("|"),
-                                      QStringLiteral("LogToggle"), QStringLiteral("LogsDelete")};
+    static const QStringList names = {
+        QStringLiteral("ScriptRun"),  QStringLiteral("ScriptTest"),
+        QStringLiteral("ScriptStop"), QStringLiteral("ScriptTestLuck"),
+        QStringLiteral("|"),          QStringLiteral("LogToggle"),
+        QStringLiteral("LogsDelete")};
     return names;
 }
 
@@ -54,13 +55,14 @@ void ScenarioRunCommands::Register(CommandTable& commands) {
                   .Handler = [this] { Run(); },
                   .Enabled = [this] { return CanStart(); },
                   .Hint = QStringLiteral("Выполнить сценарий для текущего тиража и смещения")});
-    commands.Add({.Name = QStringLiteral("ScriptTest"),
-                  .Caption = QStringLiteral("Тест"),
-                  .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_F10),
-                  .Category = kCategory,
-                  .Handler = [this] { Test(); },
-                  .Enabled = [this] { return CanStart(); },
-                  .Hint = QStringLiteral("Тестирование сценария на основе результатов предыдуших тиражей")});
+    commands.Add(
+        {.Name = QStringLiteral("ScriptTest"),
+         .Caption = QStringLiteral("Тест"),
+         .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_F10),
+         .Category = kCategory,
+         .Handler = [this] { Test(); },
+         .Enabled = [this] { return CanStart(); },
+         .Hint = QStringLiteral("Тестирование сценария на основе результатов предыдуших тиражей")});
     commands.Add({.Name = QStringLiteral("ScriptStop"),
                   .Caption = QStringLiteral("Стоп"),
                   .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_X),
@@ -68,13 +70,16 @@ void ScenarioRunCommands::Register(CommandTable& commands) {
                   .Handler = [this] { AskStop(); },
                   .Enabled = [this] { return runner_->CanStop(); },
                   .WhileBusy = true});
-    commands.Add({.Name = QStringLiteral("ScriptTestLuck"),
-                  .Caption = QStringLiteral("Удача или закономерность теста..."),
-                  .Category = kCategory,
-                  .Handler = [this] { TestLuck(); },
-                  .Enabled = [this] { return lastWasTest_ && !Running() && !runner_->StakesOfRun().empty(); },
-                  .Hint = QStringLiteral("Насколько вероятен результат последнего теста, целиком и по строкам, "
-                                         "при случайной игре")});
+    commands.Add(
+        {.Name = QStringLiteral("ScriptTestLuck"),
+         .Caption = QStringLiteral("Удача или закономерность теста..."),
+         .Category = kCategory,
+         .Handler = [this] { TestLuck(); },
+         .Enabled =
+             [this] { return lastWasTest_ && !Running() && !runner_->StakesOfRun().empty(); },
+         .Hint =
+             QStringLiteral("Насколько вероятен результат последнего теста, целиком и по строкам, "
+                            "при случайной игре")});
     commands.Add({.Name = QStringLiteral("LogToggle"),
                   .Caption = QStringLiteral("Журнал выполнения сценария"),
                   .Category = kCategory,
@@ -106,8 +111,9 @@ void ScenarioRunCommands::Test() {
 }
 
 void ScenarioRunCommands::TestLuck() {
-    auto* form = new TFormLuck(ws_.Config(), tessara::LuckRowsOfTest(ws_.Archive(), runner_->StakesOfRun()),
-                               tab_.window());
+    auto* form =
+        new TFormLuck(ws_.Config(), tessara::LuckRowsOfTest(ws_.Archive(), runner_->StakesOfRun()),
+                      tab_.window());
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
 }

@@ -20,8 +20,8 @@ class ScenarioRunCommands : public tessara::TScenarioObserver {
   public:
     // lock: disables (true) or enables again the parts of the window that
     // must not change while a scenario runs.
-    ScenarioRunCommands(tessara::Workspace& ws, GuiHost& host, ScenarioTab& tab, CommandTable& commands,
-                        std::function<void(bool)> lock);
+    ScenarioRunCommands(tessara::Workspace& ws, GuiHost& host, ScenarioTab& tab,
+                        CommandTable& commands, std::function<void(bool)> lock);
     ~ScenarioRunCommands() override;
 
     tessara::TScenarioRunner& Runner() { return *runner_; }

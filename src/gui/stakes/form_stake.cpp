@@ -25,8 +25,9 @@ void SetHint(QWidget* w, const QString& hint) {
 bool SpinBoxAccepted(QSpinBox* box, const char* message, tessara::Host& host) {
     if (box->hasAcceptableInput()) return true;
     const QString typed = box->cleanText().trimmed();
-    host.ShowError(std::string(message) + "\r\r" + "нужно число от " + std::to_string(box->minimum()) +
-                   " до " + std::to_string(box->maximum()) + ", введено \"" + typed.toStdString() + "\"");
+    host.ShowError(std::string(message) + "\r\r" + "нужно число от " +
+                   std::to_string(box->minimum()) + " до " + std::to_string(box->maximum()) +
+                   ", введено \"" + typed.toStdString() + "\"");
     box->setFocus();
     box->selectAll();
     return false;
@@ -45,7 +46,8 @@ TFormStake::TFormStake(tessara::Workspace& ws, QWidget* parent) : QDialog(parent
 
     edStakeData_ = new QLineEdit(this);
     edStakeData_->setObjectName(QStringLiteral("edStakeData"));
-    SetHint(edStakeData_, QStringLiteral("Введите числа, разделенные точкой с запятой или запятой"));
+    SetHint(edStakeData_,
+            QStringLiteral("Введите числа, разделенные точкой с запятой или запятой"));
     connect(edStakeData_, &QLineEdit::textChanged, this, &TFormStake::UpdateSum);
 
     edComment_ = new QLineEdit(this);
@@ -101,8 +103,8 @@ void TFormStake::accept() {
     tessara::TStakeNumbers numbers{};
     std::string message;
     const std::string comment = edComment_->text().toStdString();
-    switch (tessara::CheckStakeDialog(edStakeData_->text().toStdString(), comment, numbers,
-                                      message)) {
+    switch (
+        tessara::CheckStakeDialog(edStakeData_->text().toStdString(), comment, numbers, message)) {
         case tessara::TStakeDialogCheck::Numbers:
             ws_.GetHost().ShowError(message);
             edStakeData_->setFocus();
@@ -117,8 +119,8 @@ void TFormStake::accept() {
     if (!SpinBoxAccepted(edDrawNumber_, "Некорректный номер тиража!", ws_.GetHost()) ||
         !SpinBoxAccepted(edDrawsCount_, "Некорректное количество тиражей!", ws_.GetHost()))
         return;
-    stake_ = tessara::ApplyStakeDialog(stake_, edDrawNumber_->value(), comment, numbers,
-                                       ws_.Config());
+    stake_ =
+        tessara::ApplyStakeDialog(stake_, edDrawNumber_->value(), comment, numbers, ws_.Config());
     QDialog::accept();
 }
 

@@ -55,16 +55,15 @@ void StakeGraphCommands::Show(const QString& caption, Build&& build) {
 
 void StakeGraphCommands::Register(CommandTable& commands) {
     const auto rowsSelected = [this] { return !ratings_.SelectedRows().empty(); };
-    commands.Add({.Name = QStringLiteral("StakesGraphDraws"),
-                  .Caption = QStringLiteral("Суммарный профит по тиражам"),
-                  .Shortcut = QKeySequence(Qt::Key_F6),
-                  .Category = QStringLiteral("Ставки"),
-                  .Handler =
-                      [this] {
-                          Show(kDrawsHint, [this] { return StakesDrawsGraph(ws_.StakesFile()); });
-                      },
-                  .Enabled = [this] { return ws_.HasStakes(); },
-                  .Hint = kDrawsHint});
+    commands.Add(
+        {.Name = QStringLiteral("StakesGraphDraws"),
+         .Caption = QStringLiteral("Суммарный профит по тиражам"),
+         .Shortcut = QKeySequence(Qt::Key_F6),
+         .Category = QStringLiteral("Ставки"),
+         .Handler =
+             [this] { Show(kDrawsHint, [this] { return StakesDrawsGraph(ws_.StakesFile()); }); },
+         .Enabled = [this] { return ws_.HasStakes(); },
+         .Hint = kDrawsHint});
     commands.Add({.Name = QStringLiteral("StakesGraphOverlap"),
                   .Caption = QStringLiteral("График совпадений ставок"),
                   .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_F6),

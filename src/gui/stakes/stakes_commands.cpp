@@ -50,16 +50,26 @@ StakesCommands::~StakesCommands() = default;
 
 QStringList StakesCommands::MenuNames(const CommandTable& commands) {
     static const QStringList names = {
-        QStringLiteral("StakeAdd"),          QStringLiteral("StakeAddRandom"),
-        QStringLiteral("StakeAddSelected"),  QStringLiteral("StakeAddAll"),
-        QStringLiteral("SystemStakeFilter"), QStringLiteral("SystemStakeAll"),
-        QStringLiteral("|"),                 QStringLiteral("StakeDel"),
-        QStringLiteral("StakeFilter"),       QStringLiteral("StakeClear"),
-        QStringLiteral("|"),                 QStringLiteral("StakesGraphDraws"),
-        QStringLiteral("|"),                 QStringLiteral("StakesXlsExport"),
-        QStringLiteral("|"),                 QStringLiteral("StakesCheckManual"),
-        QStringLiteral("|"),                 QStringLiteral("LogStakes"),
-        QStringLiteral("LogStakesDelete"),   QStringLiteral("StakesScroll"),
+        QStringLiteral("StakeAdd"),
+        QStringLiteral("StakeAddRandom"),
+        QStringLiteral("StakeAddSelected"),
+        QStringLiteral("StakeAddAll"),
+        QStringLiteral("SystemStakeFilter"),
+        QStringLiteral("SystemStakeAll"),
+        QStringLiteral("|"),
+        QStringLiteral("StakeDel"),
+        QStringLiteral("StakeFilter"),
+        QStringLiteral("StakeClear"),
+        QStringLiteral("|"),
+        QStringLiteral("StakesGraphDraws"),
+        QStringLiteral("|"),
+        QStringLiteral("StakesXlsExport"),
+        QStringLiteral("|"),
+        QStringLiteral("StakesCheckManual"),
+        QStringLiteral("|"),
+        QStringLiteral("LogStakes"),
+        QStringLiteral("LogStakesDelete"),
+        QStringLiteral("StakesScroll"),
         QStringLiteral("StakesCheckLine"),
     };
     return RegisteredCommands(commands, names);
@@ -101,13 +111,13 @@ void StakesCommands::Register(CommandTable& commands) {
          .Handler = [this] { AddStakes(true); },
          .Enabled = hasCombs});
     // Ctrl+Del deletes in the list that has the focus.
-    ScopeShortcut(add({.Name = QStringLiteral("StakeDel"),
-                       .Caption = QStringLiteral("Удалить ставку"),
-                       .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_Delete),
-                       .Handler = [this] { Delete(); },
-                       .Enabled =
-                           [this] { return ws_.HasStakes() && tab_.SelectedRows().first >= 0; }}),
-                  &tab_);
+    ScopeShortcut(
+        add({.Name = QStringLiteral("StakeDel"),
+             .Caption = QStringLiteral("Удалить ставку"),
+             .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_Delete),
+             .Handler = [this] { Delete(); },
+             .Enabled = [this] { return ws_.HasStakes() && tab_.SelectedRows().first >= 0; }}),
+        &tab_);
     add({.Name = QStringLiteral("StakeFilter"),
          .Caption = QStringLiteral("Удалить по условию"),
          .Shortcut = QKeySequence(Qt::ALT | Qt::Key_D),

@@ -17,8 +17,7 @@ class Workspace;
 // dialogs they run before handing the work to the workspace.
 class StakesCommands {
   public:
-    StakesCommands(tessara::Workspace& ws, StakesTab& tab, CombsTab& combs,
-                   CommandTable& commands);
+    StakesCommands(tessara::Workspace& ws, StakesTab& tab, CombsTab& combs, CommandTable& commands);
     ~StakesCommands();
 
     // The "Ставки" menu, also the grid's popup menu; "|" separates groups.

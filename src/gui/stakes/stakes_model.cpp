@@ -42,9 +42,12 @@ QVariant StakesModel::data(const QModelIndex& index, int role) const {
             const tessara::TStakeRecord r = ws_.StakeAtRow(index.row());
             if (col >= ColMatchCount && col <= ColProfit) {
                 switch (tessara::StakeOutcome(r)) {
-                    case tessara::TStakeOutcome::Profit: return QColor(0, 128, 0);
-                    case tessara::TStakeOutcome::Loss: return QColor(255, 0, 0);
-                    case tessara::TStakeOutcome::Unchecked: break;
+                    case tessara::TStakeOutcome::Profit:
+                        return QColor(0, 128, 0);
+                    case tessara::TStakeOutcome::Loss:
+                        return QColor(255, 0, 0);
+                    case tessara::TStakeOutcome::Unchecked:
+                        break;
                 }
             }
             // The kind backgrounds are light whatever the palette is.

@@ -92,8 +92,9 @@ void StakesTab::ResetColumns() {
     // The widths of a fresh grid, widened where this font needs more room for
     // a caption or for the longest text of the column.
     static const char* const kWidest[tessara::StakesGridColumnCount] = {
-        "0000000",         "Сценарий", "00 00 00 00 00 00 00 00 00 00", "0000000",
-        "00 00 00 00 00 00", "0",      "00 00 00 00 00 00",             "-00000,00", ""};
+        "0000000",           "Сценарий",          "00 00 00 00 00 00 00 00 00 00",
+        "0000000",           "00 00 00 00 00 00", "0",
+        "00 00 00 00 00 00", "-00000,00",         ""};
     QHeaderView* cols = sgStakes_->horizontalHeader();
     const QFontMetrics cells = sgStakes_->fontMetrics();
     const QFontMetrics header = cols->fontMetrics();

@@ -15,11 +15,11 @@
 #include <QVBoxLayout>
 #include <map>
 
-#include "main/file_dialogs.h"
 #include "app/workspace.h"
-#include "main/dialog_buttons.h"
-#include "model/encoding.h"
 #include "help/form_help.h"
+#include "main/dialog_buttons.h"
+#include "main/file_dialogs.h"
+#include "model/encoding.h"
 #include "stats/stat_list.h"
 
 namespace {

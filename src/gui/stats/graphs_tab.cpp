@@ -12,8 +12,8 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -30,9 +30,7 @@ namespace {
 
 const QString kDrawCommand = QStringLiteral("DrawsGraphDraw");
 
-QColor ColorOf(int64_t rgb) {
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
+QColor ColorOf(int64_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 QLineSeries* MakeLine(const tessara::TGraphSeries& s, int width) {
     auto* series = new QLineSeries;
@@ -61,13 +59,13 @@ GraphsTab::GraphsTab(tessara::Workspace& ws, StatSelectors& selectors, CommandTa
     : QWidget(parent), ws_(ws), selectors_(selectors), commands_(commands) {
     setObjectName(QStringLiteral("tsDrawsGraph"));
 
-    commands_.Add({.Name = kDrawCommand,
-                   .Caption = QStringLiteral("Обновить"),
-                   .Category = QStringLiteral("Статистика"),
-                   .Handler = [this] { RefreshGraphs(true); },
-                   .Enabled =
-                       [this] { return !ws_.Archive().Empty() && selectors_.SelectedGraph() >= 0; },
-                   .Hint = QStringLiteral("Построить графики по выбранным параметрам")});
+    commands_.Add(
+        {.Name = kDrawCommand,
+         .Caption = QStringLiteral("Обновить"),
+         .Category = QStringLiteral("Статистика"),
+         .Handler = [this] { RefreshGraphs(true); },
+         .Enabled = [this] { return !ws_.Archive().Empty() && selectors_.SelectedGraph() >= 0; },
+         .Hint = QStringLiteral("Построить графики по выбранным параметрам")});
 
     QComboBox* box = selectors.GraphBox();
     auto* label = new QLabel(QStringLiteral("Вид графика:"), this);
@@ -213,8 +211,9 @@ void GraphsTab::ShowMarks(bool on) {
 void GraphsTab::LoadViewOptions() {
     loadingOptions_ = true;
     try {
-        edDrawsGraphLen_->setValue(ws_.View().ReadInteger(
-            tessara::MainWindowSection, "DrawsGraphLen", tessara::MainViewDefault("DrawsGraphLen")));
+        edDrawsGraphLen_->setValue(
+            ws_.View().ReadInteger(tessara::MainWindowSection, "DrawsGraphLen",
+                                   tessara::MainViewDefault("DrawsGraphLen")));
     } catch (const tessara::Error&) {
         // The start-up has already reported the unreadable file; the default stays.
     }

@@ -16,9 +16,9 @@
 #include <climits>
 #include <set>
 
+#include "app/workspace.h"
 #include "base/ini_file.h"
 #include "base/view_keys.h"
-#include "app/workspace.h"
 #include "main/command_table.h"
 #include "main/menu_layout.h"
 #include "model/error.h"
@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int kNormColumnWidth = 80;
-
 
 // A typical widest text of each column, so that a fresh layout shows the
 // numbers whole; the caption is used where it is wider.

@@ -22,9 +22,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "main/file_dialogs.h"
-#include "systems/wheel_table.h"
 #include "base/host.h"
+#include "main/file_dialogs.h"
 #include "model/dates.h"
 #include "model/encoding.h"
 #include "model/error.h"
@@ -32,6 +31,7 @@
 #include "online/script_library.h"
 #include "online/system_files.h"
 #include "online/wheel_check.h"
+#include "systems/wheel_table.h"
 
 namespace {
 
@@ -49,7 +49,9 @@ QLabel* ValueLabel(const char* name, const QString& text) {
     return l;
 }
 
-QString DateText(tessara::TDateTime dt) { return QString::fromStdString(tessara::FormatScriptDate(dt)); }
+QString DateText(tessara::TDateTime dt) {
+    return QString::fromStdString(tessara::FormatScriptDate(dt));
+}
 
 int FieldValue(const QLineEdit* e) {
     bool ok = false;
@@ -113,10 +115,14 @@ TFormSystem::TFormSystem(tessara::Host& host, const tessara::tSystemData& data, 
 
     auto* numbers = new QGridLayout;
     int row = 0;
-    for (const auto& [caption, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
-             {"Числа:", edNums_}, {"Длина:", edCLen_}, {"Блок:", edOlap_},
-             {"Создана:", lbCreated_}, {"Комбинаций:", lbCSize_}, {"Загрузок:", lbDownloads_},
-             {"Последняя:", lbLast_}}) {
+    for (const auto& [caption, w] :
+         std::initializer_list<std::pair<const char*, QWidget*>>{{"Числа:", edNums_},
+                                                                 {"Длина:", edCLen_},
+                                                                 {"Блок:", edOlap_},
+                                                                 {"Создана:", lbCreated_},
+                                                                 {"Комбинаций:", lbCSize_},
+                                                                 {"Загрузок:", lbDownloads_},
+                                                                 {"Последняя:", lbLast_}}) {
         numbers->addWidget(new QLabel(QString::fromUtf8(caption)), row, 0);
         numbers->addWidget(w, row, 1);
         ++row;
@@ -152,7 +158,8 @@ TFormSystem::TFormSystem(tessara::Host& host, const tessara::tSystemData& data, 
     auto* buttons = new QDialogButtonBox;
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btnOk"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -194,7 +201,8 @@ bool TFormSystem::CombsTidy() const {
     for (const QString& l : edCombs_->toPlainText().split(QLatin1Char('\n')))
         lines.push_back(l.toStdString());
     QStringList out;
-    for (const std::string& l : tessara::NormaliseSystemCombs(lines).Lines) out << QString::fromStdString(l);
+    for (const std::string& l : tessara::NormaliseSystemCombs(lines).Lines)
+        out << QString::fromStdString(l);
     return out.join(QLatin1Char('\n')) == edCombs_->toPlainText();
 }
 
@@ -215,14 +223,16 @@ void TFormSystem::ShowCombsMenu(const QPoint& pos) {
     QMenu menu(this);
     QAction* copy = menu.addAction(QStringLiteral("Копировать в буфер обмена"), this, [this] {
         QString sel = edCombs_->textCursor().selectedText();
-        QApplication::clipboard()->setText(sel.isEmpty() ? edCombs_->toPlainText()
-                                                         : sel.replace(QChar(0x2029), QLatin1Char('\n')));
+        QApplication::clipboard()->setText(sel.isEmpty()
+                                               ? edCombs_->toPlainText()
+                                               : sel.replace(QChar(0x2029), QLatin1Char('\n')));
     });
     QAction* paste = menu.addAction(QStringLiteral("Вставить из буфера обмена"), this,
                                     [this] { edCombs_->paste(); });
     menu.addAction(QStringLiteral("Выделить все"), this, [this] { edCombs_->selectAll(); });
     menu.addSeparator();
-    QAction* load = menu.addAction(QStringLiteral("Загрузить из файла"), this, &TFormSystem::LoadCombs);
+    QAction* load =
+        menu.addAction(QStringLiteral("Загрузить из файла"), this, &TFormSystem::LoadCombs);
     menu.addAction(QStringLiteral("Сохранить в файле"), this, &TFormSystem::SaveCombs);
     copy->setEnabled(!edCombs_->toPlainText().isEmpty());
     paste->setEnabled(!readOnly_);
@@ -303,14 +313,17 @@ void TFormSystem::RefreshWheel() {
         }
         if (stop->load()) return;
         QMetaObject::invokeMethod(
-            this, [this, result, generation] {
+            this,
+            [this, result, generation] {
                 if (generation == wheelGeneration_) ShowWheel(result.get());
             },
             Qt::QueuedConnection);
     });
 }
 
-void TFormSystem::ShowWheel(const tessara::TWheelCheck* check) { ShowWheelCheck(sgWheel_, lbPositions_, check); }
+void TFormSystem::ShowWheel(const tessara::TWheelCheck* check) {
+    ShowWheelCheck(sgWheel_, lbPositions_, check);
+}
 
 tessara::tSystemData TFormSystem::Result() const {
     tessara::tSystemData d = data_;
@@ -342,19 +355,34 @@ void TFormSystem::accept() {
     const tessara::TSystemField field = tessara::CheckSystemFields(d, message);
     QWidget* focus = nullptr;
     switch (field) {
-        case tessara::TSystemField::None: QDialog::accept(); return;
-        case tessara::TSystemField::Title: focus = edTitle_; break;
-        case tessara::TSystemField::Nums: focus = edNums_; break;
-        case tessara::TSystemField::Olap: focus = edOlap_; break;
-        case tessara::TSystemField::Author: focus = edAuthor_; break;
-        case tessara::TSystemField::Descr: focus = edDescr_; break;
-        case tessara::TSystemField::Combs: focus = edCombs_; break;
+        case tessara::TSystemField::None:
+            QDialog::accept();
+            return;
+        case tessara::TSystemField::Title:
+            focus = edTitle_;
+            break;
+        case tessara::TSystemField::Nums:
+            focus = edNums_;
+            break;
+        case tessara::TSystemField::Olap:
+            focus = edOlap_;
+            break;
+        case tessara::TSystemField::Author:
+            focus = edAuthor_;
+            break;
+        case tessara::TSystemField::Descr:
+            focus = edDescr_;
+            break;
+        case tessara::TSystemField::Combs:
+            focus = edCombs_;
+            break;
     }
     host_.ShowMessage(tessara::MessageKind::Warning, message);
     if (focus) focus->setFocus();
 }
 
-bool TFormSystem::Edit(QWidget* parent, tessara::Host& host, tessara::tSystemData& data, bool readOnly) {
+bool TFormSystem::Edit(QWidget* parent, tessara::Host& host, tessara::tSystemData& data,
+                       bool readOnly) {
     TFormSystem form(host, data, readOnly, parent);
     if (form.exec() != QDialog::Accepted) return false;
     if (!readOnly) data = form.Result();

@@ -17,7 +17,7 @@ class QTableWidget;
 namespace tessara {
 class Host;
 struct TWheelCheck;
-}
+}  // namespace tessara
 
 // The system dialog: the fields of a catalogue system, its combination list
 // and the wheel check of that list, kept up to date while it is edited.
@@ -36,7 +36,8 @@ class TFormSystem : public QDialog {
     QTableWidget* WheelTable() const { return sgWheel_; }
 
     // Runs the dialog; on OK data holds the fields.
-    static bool Edit(QWidget* parent, tessara::Host& host, tessara::tSystemData& data, bool readOnly);
+    static bool Edit(QWidget* parent, tessara::Host& host, tessara::tSystemData& data,
+                     bool readOnly);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -78,8 +78,8 @@ void SystemsCommands::Prop() {
 void SystemsCommands::Play(bool inList) {
     tessara::SystemsCatalogue& sys = ws_.Systems();
     tessara::TSystemGamePlan plan;
-    if (!sys.PrepareGame(inList ? tessara::TSystemGameMode::InList : tessara::TSystemGameMode::Whole,
-                         plan))
+    if (!sys.PrepareGame(
+            inList ? tessara::TSystemGameMode::InList : tessara::TSystemGameMode::Whole, plan))
         return;
     int draw = plan.Draw;
     int drawCount = 1;

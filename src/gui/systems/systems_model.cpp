@@ -52,7 +52,7 @@ QVariant SystemsModel::data(const QModelIndex& index, int role) const {
             if (index.column() != 0 || s.id <= 0) return {};
             // The server tells an author's e-mail to the author only: another
             // member's system is known by its author's name.
-            return RowIcon(downloaded, systems_.IsMine(s)                     ? 0
+            return RowIcon(downloaded, systems_.IsMine(s)                   ? 0
                                        : s.mail.empty() && s.author.empty() ? 2
                                                                             : 1);
         case Qt::TextAlignmentRole:
@@ -63,14 +63,21 @@ QVariant SystemsModel::data(const QModelIndex& index, int role) const {
             return s.id;
         case SortRole:
             switch (index.column()) {
-                case 2: return s.nums;
-                case 3: return s.olap;
-                case 4: return s.csize;
-                case 5: return s.created;
-                case 7: return s.downloads;
-                case 8: return s.lastDownload;
+                case 2:
+                    return s.nums;
+                case 3:
+                    return s.olap;
+                case 4:
+                    return s.csize;
+                case 5:
+                    return s.created;
+                case 7:
+                    return s.downloads;
+                case 8:
+                    return s.lastDownload;
                 default:
-                    return QString::fromStdString(tessara::SystemCellText(s, downloaded, index.column()));
+                    return QString::fromStdString(
+                        tessara::SystemCellText(s, downloaded, index.column()));
             }
         default:
             return {};

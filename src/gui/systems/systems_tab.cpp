@@ -43,8 +43,8 @@ SystemsTab::SystemsTab(tessara::SystemsCatalogue& systems, CommandTable& command
     for (int c = 0; c < tessara::SystemColumnCount; ++c)
         lvSystems_->horizontalHeader()->resizeSection(
             c, std::max(widths[c],
-                        fm.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole)
-                                                 .toString()) +
+                        fm.horizontalAdvance(
+                            model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
                             24));
     connect(lvSystems_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &SystemsTab::FocusChanged);
@@ -72,11 +72,14 @@ SystemsTab::SystemsTab(tessara::SystemsCatalogue& systems, CommandTable& command
 }
 
 const QStringList& SystemsTab::MenuNames() {
-    static const QStringList names = {
-        QStringLiteral("SystemsOn"),     QStringLiteral("|"),
-        QStringLiteral("SystemsRefresh"), QStringLiteral("SystemsDownload"),
-        QStringLiteral("|"),             QStringLiteral("SystemsAdd"),
-        QStringLiteral("SystemsProp"),   QStringLiteral("SystemsDel")};
+    static const QStringList names = {QStringLiteral("SystemsOn"),
+                                      QStringLiteral("|"),
+                                      QStringLiteral("SystemsRefresh"),
+                                      QStringLiteral("SystemsDownload"),
+                                      QStringLiteral("|"),
+                                      QStringLiteral("SystemsAdd"),
+                                      QStringLiteral("SystemsProp"),
+                                      QStringLiteral("SystemsDel")};
     return names;
 }
 
@@ -116,8 +119,8 @@ void SystemsTab::Deselect(int32_t id) {
     for (int r = 0; r < proxy_->rowCount(); ++r) {
         const QModelIndex index = proxy_->index(r, 0);
         if (index.data(SystemsModel::IdRole).toInt() != id) continue;
-        lvSystems_->selectionModel()->select(index, QItemSelectionModel::Deselect |
-                                                        QItemSelectionModel::Rows);
+        lvSystems_->selectionModel()->select(
+            index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     }
 }
 

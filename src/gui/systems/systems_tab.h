@@ -18,7 +18,8 @@ class SystemsCatalogue;
 class SystemsTab : public QWidget {
     Q_OBJECT
   public:
-    SystemsTab(tessara::SystemsCatalogue& systems, CommandTable& commands, QWidget* parent = nullptr);
+    SystemsTab(tessara::SystemsCatalogue& systems, CommandTable& commands,
+               QWidget* parent = nullptr);
 
     static const QStringList& MenuNames();
     QTableView* List() const { return lvSystems_; }

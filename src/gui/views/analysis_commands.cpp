@@ -14,8 +14,7 @@ const QString kCategory = QStringLiteral("Расширенная статист�
 
 }  // namespace
 
-AnalysisCommands::AnalysisCommands(tessara::Workspace& ws, CommandTable& commands,
-                                   QWidget* window)
+AnalysisCommands::AnalysisCommands(tessara::Workspace& ws, CommandTable& commands, QWidget* window)
     : ws_(ws), window_(window) {
     commands.Add({.Name = QStringLiteral("AnalyzeRepeats"),
                   .Caption = QString::fromUtf8(tessara::RepeatsCaption),
@@ -38,8 +37,8 @@ void AnalysisCommands::TotalSumCombs() {
     std::vector<tessara::TGraphSeries> series;
     {
         tessara::BusyGuard busy(ws_.GetHost(), tessara::MsgSumsCollecting);
-        series = tessara::SumDistributionSeries(
-            tessara::ComputeSumDistribution(ws_.Archive().Draws()));
+        series =
+            tessara::SumDistributionSeries(tessara::ComputeSumDistribution(ws_.Archive().Draws()));
     }
     // Only the actual sums carry markers and value labels; the theoretical
     // curve and the three level lines are plain.

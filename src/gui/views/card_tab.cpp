@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // The bounding rectangle of the selection in model coordinates; the grid
 // selects one rectangle at a time.
 QRect SelectionRect(const QItemSelectionModel* selection) {
@@ -83,13 +82,15 @@ void CardTab::Register(CommandTable& commands) {
                   .Category = filters,
                   .Handler = [this] { Filter(false); },
                   .Enabled = canFilter,
-                  .Hint = QStringLiteral("В списке комбинаций оставить комбинации с выделенными значениями")});
+                  .Hint = QStringLiteral(
+                      "В списке комбинаций оставить комбинации с выделенными значениями")});
     commands.Add({.Name = QStringLiteral("CardFilter_Exclude"),
                   .Caption = QStringLiteral("Удалить выделенные"),
                   .Category = filters,
                   .Handler = [this] { Filter(true); },
                   .Enabled = canFilter,
-                  .Hint = QStringLiteral("Из списка комбинаций удалить комбинации с выделенными  значениями")});
+                  .Hint = QStringLiteral(
+                      "Из списка комбинаций удалить комбинации с выделенными  значениями")});
 }
 
 void CardTab::RefreshCard(bool force) {
@@ -120,10 +121,9 @@ bool CardTab::SelectionInNumbers() const {
 std::vector<int> CardTab::SelectedNumbers() const {
     const QRect rect = SelectionRect(sgCard_->selectionModel());
     if (rect.isNull()) return {};
-    return tessara::CardSelectionNumbers(ws_.Archive().Draws(), CardModel::GridRow(rect.top()),
-                                         CardModel::GridColumn(rect.left()),
-                                         CardModel::GridRow(rect.bottom()),
-                                         CardModel::GridColumn(rect.right()));
+    return tessara::CardSelectionNumbers(
+        ws_.Archive().Draws(), CardModel::GridRow(rect.top()), CardModel::GridColumn(rect.left()),
+        CardModel::GridRow(rect.bottom()), CardModel::GridColumn(rect.right()));
 }
 
 void CardTab::Filter(bool removes) {

@@ -13,8 +13,8 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTreeWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 #include <climits>
 #include <random>

@@ -12,7 +12,7 @@ class QTreeWidget;
 namespace tessara {
 class Host;
 class ViewState;
-}
+}  // namespace tessara
 
 // The repeats window: for each of the last draws, how many of the draws
 // before it shared one, two or more numbers with it, as a list and a chart.

@@ -24,9 +24,9 @@ namespace {
 constexpr const char* kBusyText = "Построение схемы выпадения номеров...";
 constexpr int kCountColumnWidth = 50;
 constexpr int kDrawColumnWidth = 40;
-const char* const kCompareKeys[LayoutTab::CompareLists] = {
-    "LayoutCompareLen1", "LayoutCompareLen2", "LayoutCompareLen3", "LayoutCompareLen4",
-    "LayoutCompareLen5"};
+const char* const kCompareKeys[LayoutTab::CompareLists] = {"LayoutCompareLen1", "LayoutCompareLen2",
+                                                           "LayoutCompareLen3", "LayoutCompareLen4",
+                                                           "LayoutCompareLen5"};
 
 bool IsEnter(QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
@@ -41,7 +41,8 @@ LayoutTab::LayoutTab(tessara::Workspace& ws, CommandTable& commands, TabShownFn 
     : QWidget(parent), ws_(ws), commands_(commands), shown_(std::move(shown)) {
     setObjectName(QStringLiteral("tsLayout"));
     Register(commands_);
-    const QString hint = QStringLiteral("Количество тиражей, использующихся для расчета статистики");
+    const QString hint =
+        QStringLiteral("Количество тиражей, использующихся для расчета статистики");
 
     edLayoutLen_ = MakeLengthBox(QStringLiteral("edLayoutLen"), hint, "LayoutLen");
     auto* panel = new QHBoxLayout;
@@ -76,14 +77,16 @@ LayoutTab::LayoutTab(tessara::Workspace& ws, CommandTable& commands, TabShownFn 
         const QString n = QString::number(i + 1);
         edLayoutCmp_[static_cast<size_t>(i)] = MakeLengthBox(
             QStringLiteral("edLayoutCmp") + n,
-            QStringLiteral("Количество тиражей, использующихся для расчета статистики в списке ") + n,
+            QStringLiteral("Количество тиражей, использующихся для расчета статистики в списке ") +
+                n,
             kCompareKeys[i]);
         auto* list = new QTreeWidget(compare);
         list->setObjectName(QStringLiteral("lvLayoutCmp") + n);
         list->setRootIsDecorated(false);
         list->setColumnCount(2);
         list->setHeaderLabels({QStringLiteral("Кол-во"), QString()});
-        list->header()->resizeSection(0, fontMetrics().horizontalAdvance(QStringLiteral("Кол-во")) + 16);
+        list->header()->resizeSection(
+            0, fontMetrics().horizontalAdvance(QStringLiteral("Кол-во")) + 16);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         lvLayoutCmp_[static_cast<size_t>(i)] = list;
         auto* column = new QVBoxLayout;
@@ -168,13 +171,15 @@ void LayoutTab::Register(CommandTable& commands) {
                   .Category = QStringLiteral("Фильтры"),
                   .Handler = [this] { Filter(false); },
                   .Enabled = canFilter,
-                  .Hint = QStringLiteral("В списке комбинаций оставить комбинации с выделенными значениями")});
+                  .Hint = QStringLiteral(
+                      "В списке комбинаций оставить комбинации с выделенными значениями")});
     commands.Add({.Name = QStringLiteral("LayoutFilter_Exclude"),
                   .Caption = QStringLiteral("Удалить выделенные"),
                   .Category = QStringLiteral("Фильтры"),
                   .Handler = [this] { Filter(true); },
                   .Enabled = canFilter,
-                  .Hint = QStringLiteral("Из списка комбинаций удалить комбинации с выделенными  значениями")});
+                  .Hint = QStringLiteral(
+                      "Из списка комбинаций удалить комбинации с выделенными  значениями")});
 }
 
 void LayoutTab::LoadViewOptions() {
@@ -196,9 +201,9 @@ void LayoutTab::RefreshLayout(bool force) {
     if (!force && key == layoutKey_) return;
     layoutKey_ = key;
     tessara::BusyGuard busy(ws_.GetHost(), kBusyText);
-    const tessara::TLayoutScheme s = tessara::BuildLayoutScheme(
-        ws_.Archive().Draws(), ws_.DrawsOffset(), key.Length,
-        ws_.Archive().NextDrawResultSet(ws_.DrawsOffset()));
+    const tessara::TLayoutScheme s =
+        tessara::BuildLayoutScheme(ws_.Archive().Draws(), ws_.DrawsOffset(), key.Length,
+                                   ws_.Archive().NextDrawResultSet(ws_.DrawsOffset()));
     sgLayout_->clear();
     sgLayout_->setRowCount(std::max<int>(static_cast<int>(s.Counts.size()), 1));
     sgLayout_->setColumnCount(std::max<int>(static_cast<int>(s.LastDraws.size()), 1));
@@ -251,12 +256,14 @@ void LayoutTab::RefreshLayoutCompare(bool force) {
     for (int i = 0; i < CompareLists; ++i) {
         QTreeWidget* list = lvLayoutCmp_[static_cast<size_t>(i)];
         list->clear();
-        const tessara::TLayoutCompareList data = tessara::BuildLayoutCompare(
-            ws_.Archive().Draws(), ws_.DrawsOffset(), edLayoutCmp_[static_cast<size_t>(i)]->value());
+        const tessara::TLayoutCompareList data =
+            tessara::BuildLayoutCompare(ws_.Archive().Draws(), ws_.DrawsOffset(),
+                                        edLayoutCmp_[static_cast<size_t>(i)]->value());
         if (ws_.Archive().Empty()) continue;
         list->headerItem()->setText(1, QString::fromStdString(data.Caption));
         for (const auto& [count, numbers] : data.Rows) {
-            auto* item = new QTreeWidgetItem(list, {QString::number(count), QString::fromStdString(numbers)});
+            auto* item = new QTreeWidgetItem(
+                list, {QString::number(count), QString::fromStdString(numbers)});
             item->setTextAlignment(0, Qt::AlignCenter);
             item->setToolTip(1, item->text(1));
         }

@@ -7,7 +7,8 @@
 
 int ReadViewInteger(const tessara::Workspace& ws, const char* key) {
     try {
-        return ws.View().ReadInteger(tessara::MainWindowSection, key, tessara::MainViewDefault(key));
+        return ws.View().ReadInteger(tessara::MainWindowSection, key,
+                                     tessara::MainViewDefault(key));
     } catch (const tessara::Error&) {
         return tessara::MainViewDefault(key);
     }
@@ -23,7 +24,8 @@ void WriteViewInteger(tessara::Workspace& ws, const char* key, int value) {
 
 bool ReadViewBool(const tessara::Workspace& ws, const char* key) {
     try {
-        return ws.View().ReadBool(tessara::MainWindowSection, key, tessara::MainViewDefault(key) != 0);
+        return ws.View().ReadBool(tessara::MainWindowSection, key,
+                                  tessara::MainViewDefault(key) != 0);
     } catch (const tessara::Error&) {
         return tessara::MainViewDefault(key) != 0;
     }

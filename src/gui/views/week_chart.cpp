@@ -69,7 +69,8 @@ void WeekChart::Show(const std::vector<tessara::TWeekChartPoint>& points, bool l
         markers->setMarkerSize(6);
         markers->setColor(kSeriesColor);
         markers->setBorderColor(kMarkerColor);
-        for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(series), static_cast<QAbstractSeries*>(markers)}) {
+        for (QAbstractSeries* s :
+             {static_cast<QAbstractSeries*>(series), static_cast<QAbstractSeries*>(markers)}) {
             c->addSeries(s);
             s->attachAxis(x);
             s->attachAxis(y);

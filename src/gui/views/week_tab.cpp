@@ -35,17 +35,20 @@ WeekTab::WeekTab(tessara::Workspace& ws, CommandTable& commands, TabShownFn show
     edWeekLen_->setRange(1, INT_MAX);
     edWeekLen_->setValue(tessara::MainViewDefault("WeekLen"));
     edWeekLen_->setKeyboardTracking(false);
-    const QString hint = QStringLiteral("Количество тиражей, использующихся для расчета статистики");
+    const QString hint =
+        QStringLiteral("Количество тиражей, использующихся для расчета статистики");
     edWeekLen_->setToolTip(hint);
     edWeekLen_->setStatusTip(hint);
-    edWeekLen_->setMinimumWidth(edWeekLen_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 30);
+    edWeekLen_->setMinimumWidth(
+        edWeekLen_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 30);
     edWeekLen_->installEventFilter(this);
     connect(edWeekLen_, &QSpinBox::valueChanged, this, [this](int value) {
         if (!loading_) WriteViewInteger(ws_, "WeekLen", value);
     });
     auto* panel = new QHBoxLayout;
     panel->setContentsMargins(2, 2, 2, 2);
-    panel->addWidget(new QLabel(QStringLiteral("Статистика выпадения номеров по дням недели"), this));
+    panel->addWidget(
+        new QLabel(QStringLiteral("Статистика выпадения номеров по дням недели"), this));
     panel->addStretch(1);
     panel->addWidget(edWeekLen_);
     panel->addWidget(commands_.MakeButton(QStringLiteral("WeekStatCalc"), this));
@@ -67,7 +70,8 @@ WeekTab::WeekTab(tessara::Workspace& ws, CommandTable& commands, TabShownFn show
     sgWeek_->verticalHeader()->setHighlightSections(false);
     QStringList numbers, days;
     for (int n = 1; n <= tessara::MaxNumber; ++n) numbers << QString::number(n);
-    for (int d = 1; d <= tessara::DaysInWeek; ++d) days << QString::fromUtf8(tessara::WeekdayShortName(d));
+    for (int d = 1; d <= tessara::DaysInWeek; ++d)
+        days << QString::fromUtf8(tessara::WeekdayShortName(d));
     sgWeek_->setHorizontalHeaderLabels(numbers);
     sgWeek_->setVerticalHeaderLabels(days);
     for (int r = 0; r < tessara::DaysInWeek; ++r)
@@ -78,13 +82,15 @@ WeekTab::WeekTab(tessara::Workspace& ws, CommandTable& commands, TabShownFn show
         }
     connect(sgWeek_, &QTableWidget::currentCellChanged, this,
             [this](int row, int column) { DrawWeekChart(column + 1, row + 1); });
-    connect(sgWeek_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { ShowPopup(sgWeek_->viewport(), pos,
-                      menu_layout::PopupEntries(menu_layout::Popup::WeekTable)); });
+    connect(sgWeek_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        ShowPopup(sgWeek_->viewport(), pos,
+                  menu_layout::PopupEntries(menu_layout::Popup::WeekTable));
+    });
 
     crtWeek_ = new WeekChart(this);
-    connect(crtWeek_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { ShowPopup(crtWeek_, pos, menu_layout::PopupEntries(menu_layout::Popup::WeekChart)); });
+    connect(crtWeek_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        ShowPopup(crtWeek_, pos, menu_layout::PopupEntries(menu_layout::Popup::WeekChart));
+    });
 
     splitter_ = new QSplitter(Qt::Vertical, this);
     splitter_->setObjectName(QStringLiteral("splitterWeek"));
@@ -141,13 +147,15 @@ void WeekTab::Register(CommandTable& commands) {
                   .Category = QStringLiteral("Фильтры"),
                   .Handler = [this] { Filter(false); },
                   .Enabled = canFilter,
-                  .Hint = QStringLiteral("В списке комбинаций оставить комбинации с выделенными значениями")});
+                  .Hint = QStringLiteral(
+                      "В списке комбинаций оставить комбинации с выделенными значениями")});
     commands.Add({.Name = QStringLiteral("WeekFilter_Exclude"),
                   .Caption = QStringLiteral("Удалить выделенные"),
                   .Category = QStringLiteral("Фильтры"),
                   .Handler = [this] { Filter(true); },
                   .Enabled = canFilter,
-                  .Hint = QStringLiteral("Из списка комбинаций удалить комбинации с выделенными  значениями")});
+                  .Hint = QStringLiteral(
+                      "Из списка комбинаций удалить комбинации с выделенными  значениями")});
 }
 
 void WeekTab::LoadViewOptions() {

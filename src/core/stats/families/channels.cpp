@@ -19,13 +19,13 @@ TChannelLayout::TChannelLayout(const TStatList& list)
 
 std::string TChannelLayout::ChannelText(int c) const {
     return FormatTemplate("%.2d [%s-%s]", {int64_t{c}, std::to_string(ChannelSize * (c - 1) + 1),
-                                         std::to_string(c * ChannelSize)});
+                                           std::to_string(c * ChannelSize)});
 }
 
 namespace {
 
 class StChannels : public TCustomChannelsStat {
-public:
+  public:
     using TCustomChannelsStat::TCustomChannelsStat;
     std::string ValueToText(const TStatDraw& row) const override {
         return ChannelText(row.Key.w[0]);
@@ -47,7 +47,7 @@ public:
                                [&](int v) { return RowsHaveByte(sel, 1, ChannelOf(v)); });
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         for (int k = 0; k < BallsInDraw; ++k) Emit(rows, MakeKey(ChannelOf(n[k])), track);
     }
@@ -55,7 +55,7 @@ protected:
 
 // Every channel with the count of its numbers, "02 [8-14] x 3".
 class StChanValues : public TCustomChannelsStat {
-public:
+  public:
     using TCustomChannelsStat::TCustomChannelsStat;
     std::string ValueToText(const TStatDraw& row) const override {
         return FormatTemplate("%0:s x %1:d", {ChannelText(row.Key.w[0]), int64_t{row.Key.w[1]}});
@@ -70,10 +70,11 @@ public:
     }
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
                         const TStatDrawArray& sel, int, bool, bool exclude) override {
-        return TClassCountFilter(sel, channelOf_.data(), listed_.data()).Filter(src, n, dst, exclude);
+        return TClassCountFilter(sel, channelOf_.data(), listed_.data())
+            .Filter(src, n, dst, exclude);
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         for (int c = 1; c <= Channels; ++c)
             Emit(rows,
@@ -84,7 +85,7 @@ protected:
 };
 
 class StChanCount : public TSmallValueStat<TCustomChannelsGraphStat, StChanCount> {
-public:
+  public:
     using TSmallValueStat::TSmallValueStat;
     int Value(const uint8_t* n) const {
         uint8_t c[BallsInDraw];
@@ -96,7 +97,7 @@ public:
 };
 
 class StChnValCnt : public TSmallValueStat<TCustomChannelsGraphStat, StChnValCnt> {
-public:
+  public:
     using TSmallValueStat::TSmallValueStat;
     int Value(const uint8_t* n) const { return ClassCount(n, channelOf_.data(), Param); }
     std::pair<int, int> FillRange() const { return {1, ChannelSize}; }
@@ -115,40 +116,134 @@ std::pair<int, int> ChannelRange(const TStatList& list) {
 
 }  // namespace
 
-const TStatClass TstChannels{"TstChannels", "CHAN", "Каналы", nullptr, 3,       sfNorm,  false,
-                             false,         true,   true,     true,    nullptr, nullptr, MakeStat<StChannels>};
-const TStatClass TstChanValues{"TstChanValues", "CHNV", "Количество чисел в канале", nullptr, 3,
-                               sfNorm, false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstChannels{
+    "TstChannels", "CHAN", "Каналы", nullptr, 3,       sfNorm,  false,
+    false,         true,   true,     true,    nullptr, nullptr, MakeStat<StChannels>};
+const TStatClass TstChanValues{"TstChanValues",
+                               "CHNV",
+                               "Количество чисел в канале",
+                               nullptr,
+                               3,
+                               sfNorm,
+                               false,
+                               false,
+                               false,
+                               true,
+                               true,
+                               nullptr,
+                               nullptr,
                                MakeStat<StChanValues>};
-const TStatClass TstChanCount{"TstChanCount", "CHNC", "Количество каналов в тираже", nullptr, 3,
-                              sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstChanCount{"TstChanCount",
+                              "CHNC",
+                              "Количество каналов в тираже",
+                              nullptr,
+                              3,
+                              sfNorm,
+                              true,
+                              false,
+                              true,
+                              true,
+                              true,
+                              nullptr,
+                              nullptr,
                               MakeStat<StChanCount>};
-const TStatClass TstCombChnMix2{"TstCombChnMix2", "KCM2",
-                                "Сочетания из 2 каналов по всем числам тиража", nullptr, 3,
-                                sfSorted, false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombChnMix2{"TstCombChnMix2",
+                                "KCM2",
+                                "Сочетания из 2 каналов по всем числам тиража",
+                                nullptr,
+                                3,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombChnMix<2>>};
-const TStatClass TstCombChnMix3{"TstCombChnMix3", "KCM3",
-                                "Сочетания из 3 каналов по всем числам тиража", nullptr, 3,
-                                sfSorted, false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombChnMix3{"TstCombChnMix3",
+                                "KCM3",
+                                "Сочетания из 3 каналов по всем числам тиража",
+                                nullptr,
+                                3,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombChnMix<3>>};
-const TStatClass TstCombChnMix4{"TstCombChnMix4", "KCM4",
-                                "Сочетания из 4 каналов по всем числам тиража", nullptr, 3,
-                                sfSorted, false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombChnMix4{"TstCombChnMix4",
+                                "KCM4",
+                                "Сочетания из 4 каналов по всем числам тиража",
+                                nullptr,
+                                3,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombChnMix<4>>};
-const TStatClass TstCombChnSeq2{"TstCombChnSeq2", "KCS2",
-                                "Сочетания из 2 каналов по соседним числам", nullptr, 3, sfSorted,
-                                false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombChnSeq2{"TstCombChnSeq2",
+                                "KCS2",
+                                "Сочетания из 2 каналов по соседним числам",
+                                nullptr,
+                                3,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombChnSeq<2>>};
-const TStatClass TstCombChnSeq3{"TstCombChnSeq3", "KCS3",
-                                "Сочетания из 3 каналов по соседним числам", nullptr, 3, sfSorted,
-                                false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombChnSeq3{"TstCombChnSeq3",
+                                "KCS3",
+                                "Сочетания из 3 каналов по соседним числам",
+                                nullptr,
+                                3,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombChnSeq<3>>};
-const TStatClass TstCombChnSeq4{"TstCombChnSeq4", "KCS4",
-                                "Сочетания из 4 каналов по соседним числам", nullptr, 3, sfSorted,
-                                false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombChnSeq4{"TstCombChnSeq4",
+                                "KCS4",
+                                "Сочетания из 4 каналов по соседним числам",
+                                nullptr,
+                                3,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombChnSeq<4>>};
-const TStatClass TstChnValCnt{"TstChnValCnt", "CHN%d", "Количество чисел в %0:d канале", "CHNx", 3,
-                              sfNorm, true, true, true, true, true, ChannelRange, nullptr,
+const TStatClass TstChnValCnt{"TstChnValCnt",
+                              "CHN%d",
+                              "Количество чисел в %0:d канале",
+                              "CHNx",
+                              3,
+                              sfNorm,
+                              true,
+                              true,
+                              true,
+                              true,
+                              true,
+                              ChannelRange,
+                              nullptr,
                               MakeStat<StChnValCnt>};
 
 }  // namespace tessara

@@ -14,7 +14,7 @@ extern const TStatClass TstChannels, TstChanValues, TstChanCount, TstCombChnMix2
 // The channel width, copied from the configuration when an instance is
 // made, so a later change takes effect with the next computation.
 class TChannelLayout {
-public:
+  public:
     explicit TChannelLayout(const TStatList& list);
 
     // A width outside 1..42 (possible only in a hand-edited configuration
@@ -30,19 +30,19 @@ public:
         for (int k = 0; k < BallsInDraw; ++k) channels[k] = channelOf_[numbers[k]];
     }
 
-protected:
+  protected:
     std::array<uint8_t, 256> channelOf_{};
     std::array<bool, 256> listed_{};  // channels 1..Channels
 };
 
 class TCustomChannelsStat : public TCustomNumbersStat, public TChannelLayout {
-public:
+  public:
     TCustomChannelsStat(const TStatClass& c, const TStatList& l, int p)
         : TCustomNumbersStat(c, l, p), TChannelLayout(l) {}
 };
 
 class TCustomChannelsGraphStat : public TCustomGraphStat, public TChannelLayout {
-public:
+  public:
     TCustomChannelsGraphStat(const TStatClass& c, const TStatList& l, int p)
         : TCustomGraphStat(c, l, p), TChannelLayout(l) {}
 };

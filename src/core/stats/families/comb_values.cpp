@@ -56,7 +56,7 @@ TGroupPositions MakePositions(int k, TGroupKind kind, int param) {
 
 // The numbers of a group in key words 1..k; the value text joins them by ":".
 class TCustomCombValuesStat : public TCustomStat {
-public:
+  public:
     TCustomCombValuesStat(const TStatClass& c, const TStatList& l, int p, int k)
         : TCustomStat(c, l, p), k_(k) {}
     std::string ValueToText(const TStatDraw& row) const override {
@@ -65,13 +65,13 @@ public:
         return s;
     }
 
-private:
+  private:
     int k_;
 };
 
 template <int K, TGroupKind Kind>
 class StCombValues final : public TCustomCombValuesStat {
-public:
+  public:
     StCombValues(const TStatClass& c, const TStatList& l, int p)
         : TCustomCombValuesStat(c, l, p, K), groups_(MakePositions(K, Kind, p)) {}
 
@@ -115,12 +115,12 @@ public:
         });
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         for (int g = 0; g < groups_.Count; ++g) Emit(rows, GroupKey(n, g), track);
     }
 
-private:
+  private:
     StatKey GroupKey(const uint8_t* n, int g) const {
         StatKey key = MakeKey(0);
         for (int i = 0; i < K; ++i) key.w[i] = n[groups_.P[g][i]];
@@ -138,25 +138,41 @@ std::pair<int, int> StartRange(const TStatList&) {
 constexpr TStatClass CombClass(const char* name, const char* code, const char* caption,
                                std::unique_ptr<TCustomStat> (*create)(const TStatClass&,
                                                                       const TStatList&, int)) {
-    return TStatClass{.ClassName = name, .CodeFormat = code, .CaptionFormat = caption,
-                      .HelpCodeFormat = nullptr, .Group = 0, .Features = sfSorted,
-                      .HasNumericValues = false, .Create = create};
+    return TStatClass{.ClassName = name,
+                      .CodeFormat = code,
+                      .CaptionFormat = caption,
+                      .HelpCodeFormat = nullptr,
+                      .Group = 0,
+                      .Features = sfSorted,
+                      .HasNumericValues = false,
+                      .Create = create};
 }
 
 template <int K>
 constexpr TStatClass PosClass(const char* name, const char* code, const char* caption,
                               const char* help) {
-    return TStatClass{.ClassName = name, .CodeFormat = code, .CaptionFormat = caption,
-                      .HelpCodeFormat = help, .Group = 0, .Features = sfSorted,
-                      .HasParams = true, .HasNumericValues = false, .ParamRangeFn = StartRange<K>,
+    return TStatClass{.ClassName = name,
+                      .CodeFormat = code,
+                      .CaptionFormat = caption,
+                      .HelpCodeFormat = help,
+                      .Group = 0,
+                      .Features = sfSorted,
+                      .HasParams = true,
+                      .HasNumericValues = false,
+                      .ParamRangeFn = StartRange<K>,
                       .Create = MakeStat<StCombValues<K, TGroupKind::Pos>>};
 }
 
 // Kept in the table for its order; never offered, so never created.
 constexpr TStatClass Unavailable(const char* name) {
-    return TStatClass{.ClassName = name, .CodeFormat = name, .CaptionFormat = name,
-                      .HelpCodeFormat = nullptr, .Group = 0, .Features = sfSorted,
-                      .HasNumericValues = false, .Available = false};
+    return TStatClass{.ClassName = name,
+                      .CodeFormat = name,
+                      .CaptionFormat = name,
+                      .HelpCodeFormat = nullptr,
+                      .Group = 0,
+                      .Features = sfSorted,
+                      .HasNumericValues = false,
+                      .Available = false};
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ int MaxMultiplicity(const uint8_t* d) {
 }
 
 class StDiffTotal : public TCustomNumbersStat {
-public:
+  public:
     using TCustomNumbersStat::TCustomNumbersStat;
     void FillAllValues(int, TStatDrawArray& rows) override {
         for (int v = 1; v <= MaxDiff; ++v) AddEmpty(rows, MakeKey(static_cast<uint16_t>(v)));
@@ -67,10 +67,11 @@ public:
     TValueBits ValueBitsKind() const override { return TValueBits::Differences; }
     bool RowBits(const TStatDraw& row, uint64_t& bits) const override {
         const TStatDrawArray sel{row};
-        return NumberRowBits(bits, [&](int v) { return RowsHaveWord(sel, 1, static_cast<uint16_t>(v)); });
+        return NumberRowBits(bits,
+                             [&](int v) { return RowsHaveWord(sel, 1, static_cast<uint16_t>(v)); });
     }
 
-protected:
+  protected:
     // Only the first difference keeps periods: the others would measure
     // gaps between positions, not between draws.
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
@@ -84,7 +85,7 @@ protected:
 // the selected values for filtering.
 template <int (*F)(const uint8_t*), int Low, int High>
 class StDiffValue : public TCustomGraphStat {
-public:
+  public:
     using TCustomGraphStat::TCustomGraphStat;
     void FillAllValues(int, TStatDrawArray& rows) override {
         for (int v = Low; v <= High; ++v) AddEmpty(rows, MakeKey(static_cast<uint16_t>(v)));
@@ -102,7 +103,7 @@ public:
         });
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         Emit(rows, MakeKey(static_cast<uint16_t>(F(n))), track);
     }
@@ -125,7 +126,7 @@ using StDiffSameCnt = StDiffValue<DiffSameCount, 1, DiffsInDraw>;
 
 // Every distinct difference with its multiplicity, "3 x 2".
 class StDiffSame : public TCustomStat {
-public:
+  public:
     using TCustomStat::TCustomStat;
     std::string ValueToText(const TStatDraw& row) const override { return PairText(row.Key); }
     bool CombMatches(const TCombination& c, const TStatDrawArray& sel, int, bool, bool) override {
@@ -153,7 +154,7 @@ public:
         });
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         uint8_t d[DiffsInDraw];
         NeighbourDiffs(n, d);
@@ -168,7 +169,7 @@ protected:
 // N neighbouring differences taken together, "5:3:2"; values of draws only.
 template <int N>
 class StCombDiffSeq : public TCustomStat {
-public:
+  public:
     using TCustomStat::TCustomStat;
     std::string ValueToText(const TStatDraw& row) const override {
         return JoinKeyWords(row.Key, N);
@@ -190,7 +191,7 @@ public:
         });
     }
 
-protected:
+  protected:
     // The periods come from the first window only.
     void AddDrawRowValues(int, int, bool, TStatDrawArray& rows) override {
         uint8_t d[DiffsInDraw];
@@ -205,34 +206,117 @@ protected:
 
 }  // namespace
 
-const TStatClass TstDiffTotal{"TstDiffTotal", "DIFA", "Все разности между соседними позициями",
-                              nullptr, 2, sfSorted | sfNorm, false, false, true, true, true,
-                              nullptr, nullptr, MakeStat<StDiffTotal>};
-const TStatClass TstDiffMax{"TstDiffMax", "DIFM", "Максимальная разность между соседними позициями",
-                            nullptr, 2, sfSorted | sfNorm, true, false, true, true, true, nullptr,
-                            nullptr, MakeStat<StDiffMax>};
-const TStatClass TstMinMaxDiffs{"TstMinMaxDiffs", "DIFD",
-                                "Разность между минимальным и максимальным числом", nullptr, 2,
-                                sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstDiffTotal{"TstDiffTotal",
+                              "DIFA",
+                              "Все разности между соседними позициями",
+                              nullptr,
+                              2,
+                              sfSorted | sfNorm,
+                              false,
+                              false,
+                              true,
+                              true,
+                              true,
+                              nullptr,
+                              nullptr,
+                              MakeStat<StDiffTotal>};
+const TStatClass TstDiffMax{"TstDiffMax",
+                            "DIFM",
+                            "Максимальная разность между соседними позициями",
+                            nullptr,
+                            2,
+                            sfSorted | sfNorm,
+                            true,
+                            false,
+                            true,
+                            true,
+                            true,
+                            nullptr,
+                            nullptr,
+                            MakeStat<StDiffMax>};
+const TStatClass TstMinMaxDiffs{"TstMinMaxDiffs",
+                                "DIFD",
+                                "Разность между минимальным и максимальным числом",
+                                nullptr,
+                                2,
+                                sfNorm,
+                                true,
+                                false,
+                                true,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StMinMaxDiffs>};
-const TStatClass TstDiffSame{"TstDiffSame", "DIFO", "Одинаковые разности между соседними позициями",
-                             nullptr, 2, sfSorted | sfNorm, false, false, false, true, true,
-                             nullptr, nullptr, MakeStat<StDiffSame>};
-const TStatClass TstDiffSameCnt{"TstDiffSameCnt", "DIFK",
+const TStatClass TstDiffSame{"TstDiffSame",
+                             "DIFO",
+                             "Одинаковые разности между соседними позициями",
+                             nullptr,
+                             2,
+                             sfSorted | sfNorm,
+                             false,
+                             false,
+                             false,
+                             true,
+                             true,
+                             nullptr,
+                             nullptr,
+                             MakeStat<StDiffSame>};
+const TStatClass TstDiffSameCnt{"TstDiffSameCnt",
+                                "DIFK",
                                 "Количество одинаковых разностей между соседними позициями",
-                                nullptr, 2, sfSorted | sfNorm, true, false, true, true, true,
-                                nullptr, nullptr, MakeStat<StDiffSameCnt>};
-const TStatClass TstCombDiffSeq2{"TstCombDiffSeq2", "KDS2",
-                                 "Сочетания из 2 разностей между числами", nullptr, 2, sfSorted,
-                                 false, false, false, true, true, nullptr, nullptr,
+                                nullptr,
+                                2,
+                                sfSorted | sfNorm,
+                                true,
+                                false,
+                                true,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
+                                MakeStat<StDiffSameCnt>};
+const TStatClass TstCombDiffSeq2{"TstCombDiffSeq2",
+                                 "KDS2",
+                                 "Сочетания из 2 разностей между числами",
+                                 nullptr,
+                                 2,
+                                 sfSorted,
+                                 false,
+                                 false,
+                                 false,
+                                 true,
+                                 true,
+                                 nullptr,
+                                 nullptr,
                                  MakeStat<StCombDiffSeq<2>>};
-const TStatClass TstCombDiffSeq3{"TstCombDiffSeq3", "KDS3",
-                                 "Сочетания из 3 разностей между числами", nullptr, 2, sfSorted,
-                                 false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombDiffSeq3{"TstCombDiffSeq3",
+                                 "KDS3",
+                                 "Сочетания из 3 разностей между числами",
+                                 nullptr,
+                                 2,
+                                 sfSorted,
+                                 false,
+                                 false,
+                                 false,
+                                 true,
+                                 true,
+                                 nullptr,
+                                 nullptr,
                                  MakeStat<StCombDiffSeq<3>>};
-const TStatClass TstCombDiffSeq4{"TstCombDiffSeq4", "KDS4",
-                                 "Сочетания из 4 разностей между числами", nullptr, 2, sfSorted,
-                                 false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombDiffSeq4{"TstCombDiffSeq4",
+                                 "KDS4",
+                                 "Сочетания из 4 разностей между числами",
+                                 nullptr,
+                                 2,
+                                 sfSorted,
+                                 false,
+                                 false,
+                                 false,
+                                 true,
+                                 true,
+                                 nullptr,
+                                 nullptr,
                                  MakeStat<StCombDiffSeq<4>>};
 
 }  // namespace tessara

@@ -1,7 +1,7 @@
 #include "stats/families/math_parser.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -29,13 +29,13 @@ bool IsTerminator(char c) { return c == '\0' || std::strchr(")*+-/^", c) != null
 
 // Recursive descent over the prepared text, writing a postfix program.
 class Parser {
-public:
+  public:
     Parser(const std::string& text, int variables, std::vector<TCompiledExpression::Op>& program)
         : s_(text), variables_(variables), program_(program) {}
 
     void Run() { Expression(); }
 
-private:
+  private:
     char C() const { return s_[pos_]; }
     bool IsMark(char c) const {
         const int k = static_cast<unsigned char>(c) - TCompiledExpression::FirstVariableMark;
@@ -77,7 +77,8 @@ private:
                 ++digits;
             }
             if (digits == 0 || !IsTerminator(s_[p])) return false;
-            Emit(opConst, 0, static_cast<long double>(static_cast<int32_t>(static_cast<uint32_t>(x))));
+            Emit(opConst, 0,
+                 static_cast<long double>(static_cast<int32_t>(static_cast<uint32_t>(x))));
             pos_ = p;
             return true;
         }
@@ -144,9 +145,9 @@ private:
             Emit(opConst, 0, std::numbers::e_v<long double>);
             return;
         }
-        static constexpr const char* kFunctions[] = {"ARCTAN", "COS",  "SIN",   "TAN",   "ABS",    "EXP",
-                                                     "LN",     "LOG",  "SQRT",  "SQR",   "INT",    "FRAC",
-                                                     "TRUNC",  "ROUND", "ARCSIN", "ARCCOS", "SIGN", "NOT"};
+        static constexpr const char* kFunctions[] = {
+            "ARCTAN", "COS", "SIN",  "TAN",   "ABS",   "EXP",    "LN",     "LOG",  "SQRT",
+            "SQR",    "INT", "FRAC", "TRUNC", "ROUND", "ARCSIN", "ARCCOS", "SIGN", "NOT"};
         for (uint8_t f = 0; f < 18; ++f) {
             const size_t n = std::strlen(kFunctions[f]);
             if (Word(kFunctions[f]) && s_[pos_ + n] == '(') {
@@ -185,14 +186,19 @@ long double Power(long double base, long double exponent, int& error) {
 long double Function(int f, long double x, int& error) {
     constexpr long double kPi = std::numbers::pi_v<long double>;
     switch (f) {
-        case 0: return std::atan(x);
-        case 1: return std::cos(x);
-        case 2: return std::sin(x);
+        case 0:
+            return std::atan(x);
+        case 1:
+            return std::cos(x);
+        case 2:
+            return std::sin(x);
         case 3:
             if (std::cos(x) == 0) error = kDivError;
             return error ? 0 : std::sin(x) / std::cos(x);
-        case 4: return std::fabs(x);
-        case 5: return std::exp(x);
+        case 4:
+            return std::fabs(x);
+        case 5:
+            return std::exp(x);
         case 6:
         case 7:
             if (x <= 0) {
@@ -206,14 +212,21 @@ long double Function(int f, long double x, int& error) {
                 return 0;
             }
             return std::sqrt(x);
-        case 9: return x * x;
+        case 9:
+            return x * x;
         case 10:
-        case 13: return std::nearbyint(x);
-        case 11: return x - std::trunc(x);
-        case 12: return std::trunc(x);
-        case 14: return x == 1 ? kPi / 2 : std::atan(x / std::sqrt(1 - x * x));
-        case 15: return x == 1 ? 0 : kPi / 2 - std::atan(x / std::sqrt(1 - x * x));
-        case 16: return x > 0 ? 1 : x < 0 ? -1 : 0;
+        case 13:
+            return std::nearbyint(x);
+        case 11:
+            return x - std::trunc(x);
+        case 12:
+            return std::trunc(x);
+        case 14:
+            return x == 1 ? kPi / 2 : std::atan(x / std::sqrt(1 - x * x));
+        case 15:
+            return x == 1 ? 0 : kPi / 2 - std::atan(x / std::sqrt(1 - x * x));
+        case 16:
+            return x > 0 ? 1 : x < 0 ? -1 : 0;
         default:
             if (!(std::fabs(x) < 9.2e18L)) {
                 error = kFloatError;
@@ -264,10 +277,20 @@ bool TCompiledExpression::Run(const long double* variables, long double& value, 
     int err = 0;
     for (const Op& op : program_) {
         switch (op.Kind) {
-            case opConst: *sp++ = op.Value; break;
-            case opVar: *sp++ = op.Value * variables[op.Arg]; break;
-            case opAdd: --sp; sp[-1] += sp[0]; break;
-            case opSub: --sp; sp[-1] -= sp[0]; break;
+            case opConst:
+                *sp++ = op.Value;
+                break;
+            case opVar:
+                *sp++ = op.Value * variables[op.Arg];
+                break;
+            case opAdd:
+                --sp;
+                sp[-1] += sp[0];
+                break;
+            case opSub:
+                --sp;
+                sp[-1] -= sp[0];
+                break;
             case opMul:
             case opDiv:
             case opPow: {
@@ -277,8 +300,10 @@ bool TCompiledExpression::Run(const long double* variables, long double& value, 
                 if (op.Kind == opMul) {
                     v *= r;
                 } else if (op.Kind == opDiv) {
-                    if (r == 0) err = kDivError;
-                    else v /= r;
+                    if (r == 0)
+                        err = kDivError;
+                    else
+                        v /= r;
                 } else {
                     v = Power(v, r, err);
                 }

@@ -10,7 +10,7 @@ namespace tessara {
 
 // An error of the expression evaluator, carrying one of its six messages.
 class TRxParserError : public std::runtime_error {
-public:
+  public:
     explicit TRxParserError(const std::string& message) : std::runtime_error(message) {}
 };
 
@@ -23,7 +23,7 @@ long double EvaluateExpression(std::string_view text);
 // variable marks (the byte FirstVariableMark + k for variable k), each of
 // which reads like a whole number at that place.
 class TCompiledExpression {
-public:
+  public:
     static constexpr unsigned char FirstVariableMark = 0x80;
     static constexpr int MaxVariables = 32;
     // Brackets (a function's included) nest at most this deep.
@@ -47,7 +47,7 @@ public:
         long double Value;
     };
 
-private:
+  private:
     std::vector<Op> program_;
     size_t depth_ = 0;
     uint32_t used_ = 0;

@@ -26,7 +26,7 @@ namespace {
 // Columns (or rows) of the numbers one by one.
 template <bool Row>
 class StLines : public TCustomMatrixStat {
-public:
+  public:
     using TCustomMatrixStat::TCustomMatrixStat;
     void FillAllValues(int, TStatDrawArray& rows) override {
         for (int l = 1; l <= Lines<Row>(); ++l) AddEmpty(rows, MakeKey(static_cast<uint16_t>(l)));
@@ -42,7 +42,7 @@ public:
                                [&](int v) { return RowsHaveWord(sel, 1, LineOf<Row>()[v]); });
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         for (int k = 0; k < BallsInDraw; ++k) Emit(rows, MakeKey(LineOf<Row>()[n[k]]), track);
     }
@@ -51,7 +51,7 @@ protected:
 // Every column with the count of its numbers, "3 x 2".
 template <bool Row>
 class StLineValues : public TCustomMatrixStat {
-public:
+  public:
     StLineValues(const TStatClass& c, const TStatList& l, int p)
         : TCustomMatrixStat(c, l, p), patterns_(LineOf<Row>()) {}
     std::string ValueToText(const TStatDraw& row) const override { return PairText(row.Key); }
@@ -67,7 +67,8 @@ public:
     }
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
                         const TStatDrawArray& sel, int, bool, bool exclude) override {
-        return TClassCountFilter(sel, LineOf<Row>(), LineListed<Row>()).Filter(src, n, dst, exclude);
+        return TClassCountFilter(sel, LineOf<Row>(), LineListed<Row>())
+            .Filter(src, n, dst, exclude);
     }
     int CodeCount() const override { return patterns_.CodeCount(); }
     void CombCodes(const TCombination* src, int64_t n, uint16_t* codes) const override {
@@ -77,7 +78,7 @@ public:
         patterns_.Wanted(sel, LineListed<Row>(), wanted);
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         for (int l = 1; l <= Lines<Row>(); ++l)
             Emit(rows,
@@ -86,13 +87,13 @@ protected:
                  track);
     }
 
-private:
+  private:
     TClassPatternCodes patterns_;
 };
 
 template <bool Row>
 class StLineCount : public TSmallValueStat<TCustomMatrixGraphStat, StLineCount<Row>> {
-public:
+  public:
     using TSmallValueStat<TCustomMatrixGraphStat, StLineCount<Row>>::TSmallValueStat;
     int Value(const uint8_t* n) const {
         uint8_t l[BallsInDraw];
@@ -106,7 +107,7 @@ public:
 
 template <bool Row>
 class StLineValCnt : public TSmallValueStat<TCustomMatrixGraphStat, StLineValCnt<Row>> {
-public:
+  public:
     using TSmallValueStat<TCustomMatrixGraphStat, StLineValCnt<Row>>::TSmallValueStat;
     int Value(const uint8_t* n) const {
         return ClassCount(n, this->template LineOf<Row>(), this->Param);
@@ -122,7 +123,7 @@ public:
 // half, compared on that half alone.
 template <bool Row>
 class StLineMask : public TCustomMatrixStat {
-public:
+  public:
     StLineMask(const TStatClass& c, const TStatList& l, int p) : TCustomMatrixStat(c, l, p) {
         for (int n = 1; n <= MaxNumber; ++n) {
             const int line = LineOf<Row>()[n];
@@ -177,7 +178,7 @@ public:
         });
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         const uint64_t m = Mask(n);
         Emit(rows,
@@ -186,7 +187,7 @@ protected:
              track);
     }
 
-private:
+  private:
     std::array<uint64_t, 256> bit_{};  // 0 for a number outside 1..42
 };
 
@@ -219,7 +220,7 @@ constexpr int MaxPairs = BallsInDraw * (BallsInDraw - 1) / 2;
 // Columns with touching numbers: the column and its pair count + 1, "3 x 3".
 template <bool Row>
 class StLineAdjacent : public TCustomMatrixStat {
-public:
+  public:
     using TCustomMatrixStat::TCustomMatrixStat;
     std::string ValueToText(const TStatDraw& row) const override { return PairText(row.Key); }
     bool CombMatches(const TCombination& c, const TStatDrawArray& sel, int, bool, bool) override {
@@ -247,7 +248,7 @@ public:
         });
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         uint8_t lines[MaxPairs];
         int pairs[MaxPairs];
@@ -259,7 +260,7 @@ protected:
 
 template <bool Row>
 class StLineAdjacentCnt : public TSmallValueStat<TCustomMatrixGraphStat, StLineAdjacentCnt<Row>> {
-public:
+  public:
     using TSmallValueStat<TCustomMatrixGraphStat, StLineAdjacentCnt<Row>>::TSmallValueStat;
     int Value(const uint8_t* n) const {
         uint8_t lines[MaxPairs];
@@ -272,7 +273,7 @@ public:
 // The column (or row) of every position, for the tuple members.
 template <bool Row>
 class StMatrixAxis : public TCustomMatrixStat {
-public:
+  public:
     using TCustomMatrixStat::TCustomMatrixStat;
     void PositionValues(const uint8_t* n, uint8_t* lines) const {
         for (int k = 0; k < BallsInDraw; ++k) lines[k] = LineOf<Row>()[n[k]];
@@ -297,93 +298,369 @@ std::pair<int, int> RowRange(const TStatList& list) {
 
 }  // namespace
 
-const TStatClass TstColumns{"TstColumns", "COLS", "Столбцы матрицы (не пустые)", nullptr, 4, sfNorm,
-                            false, false, true, true, true, nullptr, nullptr,
+const TStatClass TstColumns{"TstColumns",
+                            "COLS",
+                            "Столбцы матрицы (не пустые)",
+                            nullptr,
+                            4,
+                            sfNorm,
+                            false,
+                            false,
+                            true,
+                            true,
+                            true,
+                            nullptr,
+                            nullptr,
                             MakeStat<StLines<false>>};
-const TStatClass TstRows{"TstRows", "ROWS", "Строки матрицы (не пустые)", nullptr, 4, sfNorm, false,
-                         false, true, true, true, nullptr, nullptr, MakeStat<StLines<true>>};
-const TStatClass TstColValues{"TstColValues", "COLV", "Количество чисел в столбце матрицы", nullptr,
-                              4, sfNorm, false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstRows{"TstRows",
+                         "ROWS",
+                         "Строки матрицы (не пустые)",
+                         nullptr,
+                         4,
+                         sfNorm,
+                         false,
+                         false,
+                         true,
+                         true,
+                         true,
+                         nullptr,
+                         nullptr,
+                         MakeStat<StLines<true>>};
+const TStatClass TstColValues{"TstColValues",
+                              "COLV",
+                              "Количество чисел в столбце матрицы",
+                              nullptr,
+                              4,
+                              sfNorm,
+                              false,
+                              false,
+                              false,
+                              true,
+                              true,
+                              nullptr,
+                              nullptr,
                               MakeStat<StLineValues<false>>};
-const TStatClass TstRowValues{"TstRowValues", "ROWV", "Количество чисел в строке матрицы", nullptr,
-                              4, sfNorm, false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstRowValues{"TstRowValues",
+                              "ROWV",
+                              "Количество чисел в строке матрицы",
+                              nullptr,
+                              4,
+                              sfNorm,
+                              false,
+                              false,
+                              false,
+                              true,
+                              true,
+                              nullptr,
+                              nullptr,
                               MakeStat<StLineValues<true>>};
-const TStatClass TstColCount{"TstColCount", "COLN", "Количество не пустых столбцов в матрице",
-                             nullptr, 4, sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstColCount{"TstColCount",
+                             "COLN",
+                             "Количество не пустых столбцов в матрице",
+                             nullptr,
+                             4,
+                             sfNorm,
+                             true,
+                             false,
+                             true,
+                             true,
+                             true,
+                             nullptr,
+                             nullptr,
                              MakeStat<StLineCount<false>>};
-const TStatClass TstRowCount{"TstRowCount", "ROWN", "Количество не пустых строк в матрице", nullptr,
-                             4, sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstRowCount{"TstRowCount",
+                             "ROWN",
+                             "Количество не пустых строк в матрице",
+                             nullptr,
+                             4,
+                             sfNorm,
+                             true,
+                             false,
+                             true,
+                             true,
+                             true,
+                             nullptr,
+                             nullptr,
                              MakeStat<StLineCount<true>>};
-const TStatClass TstColMask{"TstColMask", "COLM", "Сочетания столбцов матрицы", nullptr, 4, sfNorm,
-                            false, false, true, true, true, nullptr, nullptr,
+const TStatClass TstColMask{"TstColMask",
+                            "COLM",
+                            "Сочетания столбцов матрицы",
+                            nullptr,
+                            4,
+                            sfNorm,
+                            false,
+                            false,
+                            true,
+                            true,
+                            true,
+                            nullptr,
+                            nullptr,
                             MakeStat<StLineMask<false>>};
-const TStatClass TstRowMask{"TstRowMask", "ROWM", "Сочетания строк матрицы", nullptr, 4, sfNorm,
-                            false, false, true, true, true, nullptr, nullptr,
+const TStatClass TstRowMask{"TstRowMask",
+                            "ROWM",
+                            "Сочетания строк матрицы",
+                            nullptr,
+                            4,
+                            sfNorm,
+                            false,
+                            false,
+                            true,
+                            true,
+                            true,
+                            nullptr,
+                            nullptr,
                             MakeStat<StLineMask<true>>};
-const TStatClass TstColAjacent{"TstColAjacent", "COLA", "Столбцы матрицы со смежными числами",
-                               nullptr, 4, sfNorm, false, false, true, true, true, nullptr, nullptr,
+const TStatClass TstColAjacent{"TstColAjacent",
+                               "COLA",
+                               "Столбцы матрицы со смежными числами",
+                               nullptr,
+                               4,
+                               sfNorm,
+                               false,
+                               false,
+                               true,
+                               true,
+                               true,
+                               nullptr,
+                               nullptr,
                                MakeStat<StLineAdjacent<false>>};
-const TStatClass TstRowAjacent{"TstRowAjacent", "ROWA", "Строки матрицы со смежными числами",
-                               nullptr, 4, sfNorm, false, false, true, true, true, nullptr, nullptr,
+const TStatClass TstRowAjacent{"TstRowAjacent",
+                               "ROWA",
+                               "Строки матрицы со смежными числами",
+                               nullptr,
+                               4,
+                               sfNorm,
+                               false,
+                               false,
+                               true,
+                               true,
+                               true,
+                               nullptr,
+                               nullptr,
                                MakeStat<StLineAdjacent<true>>};
-const TStatClass TstColAjacentCnt{"TstColAjacentCnt", "COLC",
-                                  "Количество столбцов матрицы со смежными числами", nullptr, 4,
-                                  sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstColAjacentCnt{"TstColAjacentCnt",
+                                  "COLC",
+                                  "Количество столбцов матрицы со смежными числами",
+                                  nullptr,
+                                  4,
+                                  sfNorm,
+                                  true,
+                                  false,
+                                  true,
+                                  true,
+                                  true,
+                                  nullptr,
+                                  nullptr,
                                   MakeStat<StLineAdjacentCnt<false>>};
-const TStatClass TstRowAjacentCnt{"TstRowAjacentCnt", "ROWC",
-                                  "Количество строк матрицы со смежными числами", nullptr, 4,
-                                  sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstRowAjacentCnt{"TstRowAjacentCnt",
+                                  "ROWC",
+                                  "Количество строк матрицы со смежными числами",
+                                  nullptr,
+                                  4,
+                                  sfNorm,
+                                  true,
+                                  false,
+                                  true,
+                                  true,
+                                  true,
+                                  nullptr,
+                                  nullptr,
                                   MakeStat<StLineAdjacentCnt<true>>};
-const TStatClass TstCombColMix2{"TstCombColMix2", "KFM2",
-                                "Сочетания из 2 столбцов по всем числам тиража", nullptr, 4,
-                                sfSorted, false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombColMix2{"TstCombColMix2",
+                                "KFM2",
+                                "Сочетания из 2 столбцов по всем числам тиража",
+                                nullptr,
+                                4,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombMix<false, 2>>};
-const TStatClass TstCombColMix3{"TstCombColMix3", "KFM3",
-                                "Сочетания из 3 столбцов по всем числам тиража", nullptr, 4,
-                                sfSorted, false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombColMix3{"TstCombColMix3",
+                                "KFM3",
+                                "Сочетания из 3 столбцов по всем числам тиража",
+                                nullptr,
+                                4,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombMix<false, 3>>};
-const TStatClass TstCombColMix4{"TstCombColMix4", "KFM4",
-                                "Сочетания из 4 столбцов по всем числам тиража", nullptr, 4,
-                                sfSorted, false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombColMix4{"TstCombColMix4",
+                                "KFM4",
+                                "Сочетания из 4 столбцов по всем числам тиража",
+                                nullptr,
+                                4,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombMix<false, 4>>};
-const TStatClass TstCombColSeq2{"TstCombColSeq2", "KFS2",
-                                "Сочетания из 2 столбцов по соседним числам", nullptr, 4, sfSorted,
-                                false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombColSeq2{"TstCombColSeq2",
+                                "KFS2",
+                                "Сочетания из 2 столбцов по соседним числам",
+                                nullptr,
+                                4,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombSeq<false, 2>>};
-const TStatClass TstCombColSeq3{"TstCombColSeq3", "KFS3",
-                                "Сочетания из 3 столбцов по соседним числам", nullptr, 4, sfSorted,
-                                false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombColSeq3{"TstCombColSeq3",
+                                "KFS3",
+                                "Сочетания из 3 столбцов по соседним числам",
+                                nullptr,
+                                4,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombSeq<false, 3>>};
-const TStatClass TstCombColSeq4{"TstCombColSeq4", "KFS4",
-                                "Сочетания из 4 столбцов по соседним числам", nullptr, 4, sfSorted,
-                                false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombColSeq4{"TstCombColSeq4",
+                                "KFS4",
+                                "Сочетания из 4 столбцов по соседним числам",
+                                nullptr,
+                                4,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombSeq<false, 4>>};
-const TStatClass TstCombRowMix2{"TstCombRowMix2", "KRM2",
-                                "Сочетания из 2 строк по всем числам тиража", nullptr, 4, sfSorted,
-                                false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombRowMix2{"TstCombRowMix2",
+                                "KRM2",
+                                "Сочетания из 2 строк по всем числам тиража",
+                                nullptr,
+                                4,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombMix<true, 2>>};
-const TStatClass TstCombRowMix3{"TstCombRowMix3", "KRM3",
-                                "Сочетания из 3 строк по всем числам тиража", nullptr, 4, sfSorted,
-                                false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombRowMix3{"TstCombRowMix3",
+                                "KRM3",
+                                "Сочетания из 3 строк по всем числам тиража",
+                                nullptr,
+                                4,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombMix<true, 3>>};
-const TStatClass TstCombRowMix4{"TstCombRowMix4", "KRM4",
-                                "Сочетания из 4 строк по всем числам тиража", nullptr, 4, sfSorted,
-                                false, false, false, true, true, nullptr, nullptr,
+const TStatClass TstCombRowMix4{"TstCombRowMix4",
+                                "KRM4",
+                                "Сочетания из 4 строк по всем числам тиража",
+                                nullptr,
+                                4,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeStat<StCombMix<true, 4>>};
-const TStatClass TstCombRowSeq2{"TstCombRowSeq2", "KRS2", "Сочетания из 2 строк по соседним числам",
-                                nullptr, 4, sfSorted, false, false, false, true, true, nullptr,
-                                nullptr, MakeStat<StCombSeq<true, 2>>};
-const TStatClass TstCombRowSeq3{"TstCombRowSeq3", "KRS3", "Сочетания из 3 строк по соседним числам",
-                                nullptr, 4, sfSorted, false, false, false, true, true, nullptr,
-                                nullptr, MakeStat<StCombSeq<true, 3>>};
-const TStatClass TstCombRowSeq4{"TstCombRowSeq4", "KRS4", "Сочетания из 4 строк по соседним числам",
-                                nullptr, 4, sfSorted, false, false, false, true, true, nullptr,
-                                nullptr, MakeStat<StCombSeq<true, 4>>};
-const TStatClass TstColValCnt{"TstColValCnt", "COL%d", "Количество чисел в %0:d столбце матрицы",
-                              "COLx", 4, sfNorm, true, true, true, true, true, ColumnRange, nullptr,
+const TStatClass TstCombRowSeq2{"TstCombRowSeq2",
+                                "KRS2",
+                                "Сочетания из 2 строк по соседним числам",
+                                nullptr,
+                                4,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
+                                MakeStat<StCombSeq<true, 2>>};
+const TStatClass TstCombRowSeq3{"TstCombRowSeq3",
+                                "KRS3",
+                                "Сочетания из 3 строк по соседним числам",
+                                nullptr,
+                                4,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
+                                MakeStat<StCombSeq<true, 3>>};
+const TStatClass TstCombRowSeq4{"TstCombRowSeq4",
+                                "KRS4",
+                                "Сочетания из 4 строк по соседним числам",
+                                nullptr,
+                                4,
+                                sfSorted,
+                                false,
+                                false,
+                                false,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
+                                MakeStat<StCombSeq<true, 4>>};
+const TStatClass TstColValCnt{"TstColValCnt",
+                              "COL%d",
+                              "Количество чисел в %0:d столбце матрицы",
+                              "COLx",
+                              4,
+                              sfNorm,
+                              true,
+                              true,
+                              true,
+                              true,
+                              true,
+                              ColumnRange,
+                              nullptr,
                               MakeStat<StLineValCnt<false>>};
-const TStatClass TstRowValCnt{"TstRowValCnt", "ROW%d", "Количество чисел в %0:d строке матрицы",
-                              "ROWx", 4, sfNorm, true, true, true, true, true, RowRange, nullptr,
+const TStatClass TstRowValCnt{"TstRowValCnt",
+                              "ROW%d",
+                              "Количество чисел в %0:d строке матрицы",
+                              "ROWx",
+                              4,
+                              sfNorm,
+                              true,
+                              true,
+                              true,
+                              true,
+                              true,
+                              RowRange,
+                              nullptr,
                               MakeStat<StLineValCnt<true>>};
 
 }  // namespace tessara

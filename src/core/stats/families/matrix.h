@@ -16,7 +16,7 @@ extern const TStatClass TstColumns, TstRows, TstColValues, TstRowValues, TstColC
 
 // Columns and rows, copied from the configuration when an instance is made.
 class TMatrixLayout {
-public:
+  public:
     explicit TMatrixLayout(const TStatList& list);
 
     // A column count outside 1..42 (possible only in a hand-edited
@@ -49,19 +49,19 @@ public:
         return Row ? rowListed_.data() : colListed_.data();
     }
 
-protected:
+  protected:
     std::array<uint8_t, 256> colOf_{}, rowOf_{};
     std::array<bool, 256> colListed_{}, rowListed_{};
 };
 
 class TCustomMatrixStat : public TCustomNumbersStat, public TMatrixLayout {
-public:
+  public:
     TCustomMatrixStat(const TStatClass& c, const TStatList& l, int p)
         : TCustomNumbersStat(c, l, p), TMatrixLayout(l) {}
 };
 
 class TCustomMatrixGraphStat : public TCustomGraphStat, public TMatrixLayout {
-public:
+  public:
     TCustomMatrixGraphStat(const TStatClass& c, const TStatList& l, int p)
         : TCustomGraphStat(c, l, p), TMatrixLayout(l) {}
 };

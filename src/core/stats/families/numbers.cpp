@@ -54,7 +54,7 @@ int64_t FilterFewNumbers(const TCombination* src, int64_t n, TCombination* dst,
 #endif
 
 class StValues : public TCustomValuesStat {
-public:
+  public:
     using TCustomValuesStat::TCustomValuesStat;
     // The selected numbers as bits: one AND per combination.
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
@@ -70,10 +70,10 @@ public:
             }
 #if defined(__SSE2__)
         if (k <= 8)
-            return FilterSlicesWithThreads(src, n, dst,
-                                           [&](const TCombination* s, int64_t len, TCombination* d) {
-                                               return FilterFewNumbers(s, len, d, values, k, exclude);
-                                           });
+            return FilterSlicesWithThreads(
+                src, n, dst, [&](const TCombination* s, int64_t len, TCombination* d) {
+                    return FilterFewNumbers(s, len, d, values, k, exclude);
+                });
 #endif
         return FilterWithThreads(src, n, dst, exclude, [&](const TCombination& c) {
             uint64_t hit = 0;
@@ -92,10 +92,11 @@ public:
     TValueBits ValueBitsKind() const override { return TValueBits::Numbers; }
     bool RowBits(const TStatDraw& row, uint64_t& bits) const override {
         const TStatDrawArray sel{row};
-        return NumberRowBits(bits, [&](int v) { return RowsHaveKey(sel, static_cast<uint16_t>(v), 0, 0, 0); });
+        return NumberRowBits(
+            bits, [&](int v) { return RowsHaveKey(sel, static_cast<uint16_t>(v), 0, 0, 0); });
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         for (int i = 0; i < BallsInDraw; ++i) Emit(rows, MakeKey(n[i]), track);
     }
@@ -110,7 +111,7 @@ void ForEachDigit(uint8_t n, F f) {
 }
 
 class StDigits : public TCustomNumbersStat {
-public:
+  public:
     using TCustomNumbersStat::TCustomNumbersStat;
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
                         const TStatDrawArray& sel, int, bool, bool exclude) override {
@@ -129,21 +130,23 @@ public:
     bool CombMatches(const TCombination& c, const TStatDrawArray& sel, int, bool, bool) override {
         bool found = false;
         for (uint8_t n : c.n)
-            ForEachDigit(n, [&](int d) { found = found || RowsHaveWord(sel, 1, static_cast<uint16_t>(d)); });
+            ForEachDigit(
+                n, [&](int d) { found = found || RowsHaveWord(sel, 1, static_cast<uint16_t>(d)); });
         return found;
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         for (int i = 0; i < BallsInDraw; ++i)
-            ForEachDigit(n[i], [&](int d) { Emit(rows, MakeKey(static_cast<uint16_t>(d)), track); });
+            ForEachDigit(n[i],
+                         [&](int d) { Emit(rows, MakeKey(static_cast<uint16_t>(d)), track); });
     }
 };
 
 // How many of the six numbers have a property: k, shown as k:(6-k).
 template <bool (*Has)(int)>
 class StRatio : public TCustomRatioStat {
-public:
+  public:
     using TCustomRatioStat::TCustomRatioStat;
     static int Count(const uint8_t* n) {
         int k = 0;
@@ -160,18 +163,21 @@ public:
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
                         const TStatDrawArray& sel, int, bool, bool exclude) override {
         bool wanted[BallsInDraw + 1] = {};
-        for (int k = 0; k <= BallsInDraw; ++k) wanted[k] = RowsHaveWord(sel, 1, static_cast<uint16_t>(k));
-        return FilterWithThreads(src, n, dst, exclude, [&](const TCombination& c) { return wanted[Count(c.n)]; });
+        for (int k = 0; k <= BallsInDraw; ++k)
+            wanted[k] = RowsHaveWord(sel, 1, static_cast<uint16_t>(k));
+        return FilterWithThreads(src, n, dst, exclude,
+                                 [&](const TCombination& c) { return wanted[Count(c.n)]; });
     }
     int CodeCount() const override { return BallsInDraw + 1; }
     void CombCodes(const TCombination* src, int64_t n, uint16_t* codes) const override {
         for (int64_t i = 0; i < n; ++i) codes[i] = static_cast<uint16_t>(Count(src[i].n));
     }
     void WantedCodes(const TStatDrawArray& sel, int, bool, uint8_t* wanted) override {
-        for (int k = 0; k <= BallsInDraw; ++k) wanted[k] = RowsHaveWord(sel, 1, static_cast<uint16_t>(k));
+        for (int k = 0; k <= BallsInDraw; ++k)
+            wanted[k] = RowsHaveWord(sel, 1, static_cast<uint16_t>(k));
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         Emit(rows, MakeKey(static_cast<uint16_t>(Count(n))), track);
     }
@@ -186,7 +192,7 @@ bool IsPrime(int n) { return IsPrimeNumber(n); }
 // One bit per position, 1 where the number has the property.
 template <bool (*Has)(int), bool Prefill>
 class StMask : public TCustomMaskStat {
-public:
+  public:
     StMask(const TStatClass& c, const TStatList& l, int p, const char* zero, const char* one)
         : TCustomMaskStat(c, l, p), zero_(zero), one_(one) {}
     const char* ZeroMark() const override { return zero_; }
@@ -206,7 +212,8 @@ public:
                         const TStatDrawArray& sel, int, bool, bool exclude) override {
         bool wanted[64] = {};
         for (int m = 0; m < 64; ++m) wanted[m] = RowsHaveInt(sel, 1, m);
-        return FilterWithThreads(src, n, dst, exclude, [&](const TCombination& c) { return wanted[Mask(c.n)]; });
+        return FilterWithThreads(src, n, dst, exclude,
+                                 [&](const TCombination& c) { return wanted[Mask(c.n)]; });
     }
     int CodeCount() const override { return 64; }
     void CombCodes(const TCombination* src, int64_t n, uint16_t* codes) const override {
@@ -216,12 +223,12 @@ public:
         for (int m = 0; m < 64; ++m) wanted[m] = RowsHaveInt(sel, 1, m);
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         Emit(rows, MakeIntKey(Mask(n)), track);
     }
 
-private:
+  private:
     const char* zero_;
     const char* one_;
 };
@@ -241,7 +248,7 @@ std::unique_ptr<TCustomStat> MakePrimeValues(const TStatClass& c, const TStatLis
 }
 
 class StPosVal : public TCustomGraphStat {
-public:
+  public:
     using TCustomGraphStat::TCustomGraphStat;
     int Pos() const { return std::clamp(Param, 1, BallsInDraw) - 1; }
     void FillAllValues(int, TStatDrawArray& rows) override {
@@ -256,7 +263,8 @@ public:
         bool wanted[256] = {};
         for (int v = 0; v < 256; ++v) wanted[v] = RowsHaveWord(sel, 1, static_cast<uint16_t>(v));
         const int p = Pos();
-        return FilterWithThreads(src, n, dst, exclude, [&](const TCombination& c) { return wanted[c.n[p]]; });
+        return FilterWithThreads(src, n, dst, exclude,
+                                 [&](const TCombination& c) { return wanted[c.n[p]]; });
     }
     int CodeCount() const override { return 256; }
     void CombCodes(const TCombination* src, int64_t n, uint16_t* codes) const override {
@@ -267,7 +275,7 @@ public:
         for (int v = 0; v < 256; ++v) wanted[v] = RowsHaveWord(sel, 1, static_cast<uint16_t>(v));
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         Emit(rows, MakeKey(n[Pos()]), track);
     }
@@ -275,7 +283,7 @@ protected:
 
 // The extra ball: a value of draws only, so no combination carries it.
 class StPosExt : public TCustomGraphStat {
-public:
+  public:
     using TCustomGraphStat::TCustomGraphStat;
     bool CombMatches(const TCombination&, const TStatDrawArray&, int, bool, bool) override {
         return false;
@@ -285,7 +293,7 @@ public:
         return Draw.ExtraBall;
     }
 
-protected:
+  protected:
     void AddDrawRowValues(int, int, bool, TStatDrawArray& rows) override {
         Emit(rows, MakeKey(Draw.ExtraBall), true);
     }
@@ -296,35 +304,123 @@ std::pair<int, int> ExtraRange(const TStatList&) { return {1, 1}; }
 
 }  // namespace
 
-const TStatClass TstValues{"TstValues", "NUMS", "Числа тиража", nullptr, 0, sfNorm,
-                           false, false, true, true, true, nullptr, nullptr, MakeStat<StValues>};
-const TStatClass TstDigits{"TstDigits", "DIGS", "Цифры тиража", nullptr, 0, sfNorm,
-                           false, false, true, true, true, nullptr, nullptr, MakeStat<StDigits>};
-const TStatClass TstEvenCount{"TstEvenCount", "EVEN", "Количество четных чисел в тираже (Ч:Н)",
-                              nullptr, 0, sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstValues{
+    "TstValues", "NUMS", "Числа тиража", nullptr, 0,       sfNorm,  false,
+    false,       true,   true,           true,    nullptr, nullptr, MakeStat<StValues>};
+const TStatClass TstDigits{
+    "TstDigits", "DIGS", "Цифры тиража", nullptr, 0,       sfNorm,  false,
+    false,       true,   true,           true,    nullptr, nullptr, MakeStat<StDigits>};
+const TStatClass TstEvenCount{"TstEvenCount",
+                              "EVEN",
+                              "Количество четных чисел в тираже (Ч:Н)",
+                              nullptr,
+                              0,
+                              sfNorm,
+                              true,
+                              false,
+                              true,
+                              true,
+                              true,
+                              nullptr,
+                              nullptr,
                               MakeStat<StRatio<IsEven>>};
-const TStatClass TstEvenValues{"TstEvenValues", "EVNV", "Четные и нечетные числа в тираже (Чн..нЧ)",
-                               nullptr, 0, sfSorted | sfNorm, false, false, true, true, true,
-                               nullptr, nullptr, MakeEvenValues};
-const TStatClass TstSmallCount{"TstSmallCount", "SMAL",
-                               "Количество чисел из первой половины диапазона (1П:2П)", nullptr, 0,
-                               sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstEvenValues{"TstEvenValues",
+                               "EVNV",
+                               "Четные и нечетные числа в тираже (Чн..нЧ)",
+                               nullptr,
+                               0,
+                               sfSorted | sfNorm,
+                               false,
+                               false,
+                               true,
+                               true,
+                               true,
+                               nullptr,
+                               nullptr,
+                               MakeEvenValues};
+const TStatClass TstSmallCount{"TstSmallCount",
+                               "SMAL",
+                               "Количество чисел из первой половины диапазона (1П:2П)",
+                               nullptr,
+                               0,
+                               sfNorm,
+                               true,
+                               false,
+                               true,
+                               true,
+                               true,
+                               nullptr,
+                               nullptr,
                                MakeStat<StRatio<IsSmall>>};
-const TStatClass TstSmallValues{"TstSmallValues", "SMLV",
-                                "Числа из первой половины диапазона (12..12)", nullptr, 0,
-                                sfSorted | sfNorm, false, false, true, true, true, nullptr, nullptr,
+const TStatClass TstSmallValues{"TstSmallValues",
+                                "SMLV",
+                                "Числа из первой половины диапазона (12..12)",
+                                nullptr,
+                                0,
+                                sfSorted | sfNorm,
+                                false,
+                                false,
+                                true,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
                                 MakeSmallValues};
-const TStatClass TstPrimeCount{"TstPrimeCount", "PRIM", "Количество простых чисел (П:С)", nullptr,
-                               0, sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstPrimeCount{"TstPrimeCount",
+                               "PRIM",
+                               "Количество простых чисел (П:С)",
+                               nullptr,
+                               0,
+                               sfNorm,
+                               true,
+                               false,
+                               true,
+                               true,
+                               true,
+                               nullptr,
+                               nullptr,
                                MakeStat<StRatio<IsPrime>>};
-const TStatClass TstPrimeValues{"TstPrimeValues", "PRMV", "Простые и составные числа (ПС..СП)",
-                                nullptr, 0, sfSorted | sfNorm, false, false, true, true, true,
-                                nullptr, nullptr, MakePrimeValues};
-const TStatClass TstPosVal{"TstPosVal", "POS%d", "Число в %0:d позиции тиража", "POSx", 0,
-                           sfSorted | sfNorm, true, true, true, true, true, PositionRange, nullptr,
+const TStatClass TstPrimeValues{"TstPrimeValues",
+                                "PRMV",
+                                "Простые и составные числа (ПС..СП)",
+                                nullptr,
+                                0,
+                                sfSorted | sfNorm,
+                                false,
+                                false,
+                                true,
+                                true,
+                                true,
+                                nullptr,
+                                nullptr,
+                                MakePrimeValues};
+const TStatClass TstPosVal{"TstPosVal",
+                           "POS%d",
+                           "Число в %0:d позиции тиража",
+                           "POSx",
+                           0,
+                           sfSorted | sfNorm,
+                           true,
+                           true,
+                           true,
+                           true,
+                           true,
+                           PositionRange,
+                           nullptr,
                            MakeStat<StPosVal>};
-const TStatClass TstPosExt{"TstPosExt", "POE%d", "Extra (Bonus, Star...) - число (!без фильтра!)",
-                           "POSx", 0, 0, true, true, true, true, true, ExtraRange, nullptr,
+const TStatClass TstPosExt{"TstPosExt",
+                           "POE%d",
+                           "Extra (Bonus, Star...) - число (!без фильтра!)",
+                           "POSx",
+                           0,
+                           0,
+                           true,
+                           true,
+                           true,
+                           true,
+                           true,
+                           ExtraRange,
+                           nullptr,
                            MakeStat<StPosExt>};
 
 }  // namespace tessara

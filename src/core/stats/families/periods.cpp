@@ -13,7 +13,7 @@ namespace {
 // previous occurrence in the sample). A selected pair (v, p) is tested
 // against the draw p draws before the predicted one.
 class TCustomPeriodsStat : public TCustomStat {
-public:
+  public:
     using TCustomStat::TCustomStat;
 
     // The position is passed along with the number; no member needs it.
@@ -62,11 +62,11 @@ public:
                                [&](int x) { return passed[ValueOfNumber(1, x)]; });
     }
 
-protected:
+  protected:
     // The base step has nothing to merge: rows come from the last-value list.
     void AddDrawRowValues(int, int, bool, TStatDrawArray&) override {}
 
-private:
+  private:
     // Whether the draw `period` draws before the predicted one (R + 1) holds
     // the value. A draw outside the archive holds none, and neither does a
     // period of 0, which would point at the predicted draw itself.
@@ -80,13 +80,13 @@ private:
 };
 
 class StNumPeriods final : public TCustomPeriodsStat {
-public:
+  public:
     using TCustomPeriodsStat::TCustomPeriodsStat;
     uint8_t ValueOfNumber(int, int n) const override { return static_cast<uint8_t>(n); }
 };
 
 class StChnPeriods final : public TCustomPeriodsStat, public TChannelLayout {
-public:
+  public:
     StChnPeriods(const TStatClass& c, const TStatList& l, int p)
         : TCustomPeriodsStat(c, l, p), TChannelLayout(l) {}
     uint8_t ValueOfNumber(int, int n) const override { return ChannelOf(n); }
@@ -94,7 +94,7 @@ public:
 };
 
 class StSgmPeriods final : public TCustomPeriodsStat, public TSegmentLayout {
-public:
+  public:
     StSgmPeriods(const TStatClass& c, const TStatList& l, int p)
         : TCustomPeriodsStat(c, l, p), TSegmentLayout(l) {}
     uint8_t ValueOfNumber(int, int n) const override { return SegmentOf(n); }
@@ -103,9 +103,14 @@ public:
 constexpr TStatClass PeriodClass(const char* name, const char* code, const char* caption,
                                  std::unique_ptr<TCustomStat> (*create)(const TStatClass&,
                                                                         const TStatList&, int)) {
-    return TStatClass{.ClassName = name, .CodeFormat = code, .CaptionFormat = caption,
-                      .HelpCodeFormat = nullptr, .Group = 9, .Features = sfPeriod,
-                      .HasNumericValues = false, .Create = create};
+    return TStatClass{.ClassName = name,
+                      .CodeFormat = code,
+                      .CaptionFormat = caption,
+                      .HelpCodeFormat = nullptr,
+                      .Group = 9,
+                      .Features = sfPeriod,
+                      .HasNumericValues = false,
+                      .Create = create};
 }
 
 }  // namespace

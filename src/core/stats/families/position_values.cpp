@@ -102,7 +102,8 @@ namespace {
 // numbers in order, and the code of each.
 struct TPatternTables {
     std::vector<uint16_t> Dense[TClassPatternCodes::MaxFields + 1];
-    std::vector<std::array<uint8_t, TClassPatternCodes::MaxFields>> Patterns[TClassPatternCodes::MaxFields + 1];
+    std::vector<std::array<uint8_t, TClassPatternCodes::MaxFields>>
+        Patterns[TClassPatternCodes::MaxFields + 1];
     TPatternTables() {
         for (int f = 0; f <= TClassPatternCodes::MaxFields; ++f) {
             uint32_t size = 1;
@@ -146,9 +147,12 @@ TClassPatternCodes::TClassPatternCodes(const uint8_t* classOf) {
     patterns_ = &PatternTables().Patterns[fields_];
 }
 
-int TClassPatternCodes::CodeCount() const { return Valid() ? static_cast<int>(patterns_->size()) : 0; }
+int TClassPatternCodes::CodeCount() const {
+    return Valid() ? static_cast<int>(patterns_->size()) : 0;
+}
 
-void TClassPatternCodes::Wanted(const TStatDrawArray& selected, const bool* listed, uint8_t* wanted) const {
+void TClassPatternCodes::Wanted(const TStatDrawArray& selected, const bool* listed,
+                                uint8_t* wanted) const {
     bool always = false;
     bool sel[MaxFields][BallsInDraw + 1] = {};
     for (const TStatDraw& r : selected) {
@@ -164,7 +168,8 @@ void TClassPatternCodes::Wanted(const TStatDrawArray& selected, const bool* list
     }
     for (size_t d = 0; d < patterns_->size(); ++d) {
         bool hit = always;
-        for (int f = 0; f < fields_; ++f) hit = hit || sel[f][(*patterns_)[d][static_cast<size_t>(f)]];
+        for (int f = 0; f < fields_; ++f)
+            hit = hit || sel[f][(*patterns_)[d][static_cast<size_t>(f)]];
         wanted[d] = hit;
     }
 }

@@ -92,7 +92,7 @@ std::string PairText(const StatKey& key);
 // PositionValues(numbers, values).
 template <class Base, int N, bool Mix>
 class TPositionTupleStat : public Base {
-public:
+  public:
     using Base::Base;
     std::string ValueToText(const TStatDraw& row) const override {
         return JoinKeyWords(row.Key, N);
@@ -114,7 +114,7 @@ public:
         });
     }
 
-protected:
+  protected:
     void AddDrawRowValues(int, int, bool, TStatDrawArray& rows) override {
         uint8_t v[BallsInDraw];
         this->PositionValues(this->Draw.Numbers, v);
@@ -139,7 +139,7 @@ bool ClassCountsMatch(const uint8_t* numbers, const uint8_t* classOf, const bool
 // combination fit in two words as 3-bit fields (21 per word); a selected
 // count is then found in all fields at once.
 class TClassCountFilter {
-public:
+  public:
     TClassCountFilter(const TStatDrawArray& selected, const uint8_t* classOf, const bool* listed);
     // Up to 21 classes (all but the narrowest layouts) need one word.
     template <int Words>
@@ -163,7 +163,7 @@ public:
                                  [this](const TCombination& c) { return Matches<2>(c.n); });
     }
 
-private:
+  private:
     uint64_t add_[256][2] = {};                 // the field of a number's class, as 1
     uint64_t repeated_[BallsInDraw + 1] = {};   // a selected count in every field
     uint64_t fields_[BallsInDraw + 1][2] = {};  // the fields selected with that count
@@ -177,7 +177,7 @@ private:
 // counts alone, so a combination's code tells every filtering's answer
 // (the same answers as TClassCountFilter).
 class TClassPatternCodes {
-public:
+  public:
     static constexpr int MaxFields = 7;
     explicit TClassPatternCodes(const uint8_t* classOf);
     bool Valid() const { return fields_ <= MaxFields; }
@@ -191,11 +191,11 @@ public:
     }
     void Wanted(const TStatDrawArray& selected, const bool* listed, uint8_t* wanted) const;
 
-private:
+  private:
     int field_[256];
     int fields_ = 0;
     uint32_t add_[256] = {};  // 7 to the power of the number's field; 0 outside 1..42
-    const std::vector<uint16_t>* dense_ = nullptr;                     // base-7 counts to code
+    const std::vector<uint16_t>* dense_ = nullptr;  // base-7 counts to code
     const std::vector<std::array<uint8_t, MaxFields>>* patterns_ = nullptr;  // code to counts
 };
 
@@ -223,7 +223,7 @@ std::array<bool, 256> ByteFlags(F f) {
 // Value(numbers) and FillRange() (empty when high < low).
 template <class Base, class Derived>
 class TSmallValueStat : public Base {
-public:
+  public:
     using Base::Base;
     void FillAllValues(int, TStatDrawArray& rows) override {
         const auto [low, high] = Self().FillRange();
@@ -251,12 +251,12 @@ public:
         for (int v = 0; v < 256; ++v) wanted[v] = RowsHaveWord(sel, 1, static_cast<uint16_t>(v));
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         this->Emit(rows, MakeKey(static_cast<uint16_t>(Self().Value(n))), track);
     }
 
-private:
+  private:
     const Derived& Self() const { return static_cast<const Derived&>(*this); }
 };
 

@@ -28,7 +28,7 @@ int CountIn(const uint8_t* n, uint64_t bits) {
 
 // The selected rows carry numbers: a combination matches when it holds one.
 class TRepNumbersStat : public TCustomValuesStat {
-public:
+  public:
     using TCustomValuesStat::TCustomValuesStat;
     bool CombMatches(const TCombination& c, const TStatDrawArray& sel, int, bool, bool) override {
         for (uint8_t x : c.n)
@@ -37,15 +37,16 @@ public:
     }
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
                         const TStatDrawArray& sel, int, bool, bool exclude) override {
-        return FilterAnyNumber(src, n, dst, exclude,
-                               [&](int v) { return RowsHaveWord(sel, 1, static_cast<uint16_t>(v)); });
+        return FilterAnyNumber(src, n, dst, exclude, [&](int v) {
+            return RowsHaveWord(sel, 1, static_cast<uint16_t>(v));
+        });
     }
 };
 
 // Numbers of draw a that were in draw a - gap (both shifted) and are numbers
 // of the reference draw.
 class TCustomRepValues2Stat : public TRepNumbersStat {
-public:
+  public:
     using TRepNumbersStat::TRepNumbersStat;
     virtual int NumberShift() const = 0;
     virtual int DrawGap() const = 0;
@@ -56,7 +57,7 @@ public:
                 Emit(rows, MakeKey(static_cast<uint16_t>(ShiftNumber(x, NumberShift()))), false);
     }
 
-protected:
+  protected:
     void AddDrawRowValues(int drawIndex, int, bool sorted, TStatDrawArray& rows) override {
         const int shift = NumberShift();
         const TDrawRecord prev = GetDraw(drawIndex - DrawGap(), sorted);
@@ -72,7 +73,7 @@ protected:
 
 // How many numbers of draw a - gap (shifted) came out in draw a.
 class TCustomRepCount2Stat : public TCustomNumbersStat {
-public:
+  public:
     using TCustomNumbersStat::TCustomNumbersStat;
     virtual int NumberShift() const = 0;
     virtual int DrawGap() const = 0;
@@ -94,16 +95,16 @@ public:
         for (int k = 0; k <= BallsInDraw; ++k)
             wanted[k] = RowsHaveWord(sel, 1, static_cast<uint16_t>(k));
         return FilterWithThreads(src, n, dst, exclude,
-                          [&](const TCombination& c) { return wanted[CountIn(c.n, bits)]; });
+                                 [&](const TCombination& c) { return wanted[CountIn(c.n, bits)]; });
     }
 
-protected:
+  protected:
     void AddDrawRowValues(int drawIndex, int, bool sorted, TStatDrawArray& rows) override {
         const uint64_t prev = ShiftedBits(GetDraw(drawIndex - DrawGap(), sorted), NumberShift());
         Emit(rows, MakeKey(static_cast<uint16_t>(CountIn(Draw.Numbers, prev))), true);
     }
 
-private:
+  private:
     uint64_t Compared(int refIndex, bool sorted) const {
         return ShiftedBits(GetDraw(refIndex - DrawGap() + 1, sorted), NumberShift());
     }
@@ -111,7 +112,7 @@ private:
 
 template <int Shift, int Gap>
 class StRepValues2 final : public TCustomRepValues2Stat {
-public:
+  public:
     using TCustomRepValues2Stat::TCustomRepValues2Stat;
     int NumberShift() const override { return Shift; }
     int DrawGap() const override { return Gap; }
@@ -119,7 +120,7 @@ public:
 
 template <int Shift, int Gap>
 class StRepCount2 final : public TCustomRepCount2Stat {
-public:
+  public:
     using TCustomRepCount2Stat::TCustomRepCount2Stat;
     int NumberShift() const override { return Shift; }
     int DrawGap() const override { return Gap; }
@@ -134,7 +135,7 @@ bool Repeats(int x, uint64_t before1, uint64_t before2) {
 
 template <bool InThird>
 class StRepValues3 final : public TRepNumbersStat {
-public:
+  public:
     using TRepNumbersStat::TRepNumbersStat;
     void FillAllValues(int last, TStatDrawArray& rows) override {
         ClearWorkRow();
@@ -142,7 +143,7 @@ public:
             if (x != 0) Emit(rows, MakeKey(x), false);
     }
 
-protected:
+  protected:
     void AddDrawRowValues(int drawIndex, int, bool sorted, TStatDrawArray& rows) override {
         const uint64_t ref = ShiftedBits(RefDraw, 0);
         const uint64_t b1 = ShiftedBits(GetDraw(drawIndex - 1, sorted), 0);
@@ -154,7 +155,7 @@ protected:
 
 template <bool InThird>
 class StRepCount3 final : public TCustomNumbersStat {
-public:
+  public:
     using TCustomNumbersStat::TCustomNumbersStat;
     void FillAllValues(int, TStatDrawArray& rows) override {
         for (int k = 1; k <= BallsInDraw; ++k) AddEmpty(rows, MakeKey(static_cast<uint16_t>(k)));
@@ -174,16 +175,16 @@ public:
         for (int k = 0; k <= BallsInDraw; ++k)
             wanted[k] = RowsHaveWord(sel, 1, static_cast<uint16_t>(k));
         return FilterWithThreads(src, n, dst, exclude,
-                          [&](const TCombination& c) { return wanted[Count(c.n, b1, b2)]; });
+                                 [&](const TCombination& c) { return wanted[Count(c.n, b1, b2)]; });
     }
 
-protected:
+  protected:
     void AddDrawRowValues(int drawIndex, int, bool sorted, TStatDrawArray& rows) override {
         const int k = Count(Draw.Numbers, Bits(drawIndex - 1, sorted), Bits(drawIndex - 2, sorted));
         Emit(rows, MakeKey(static_cast<uint16_t>(k)), true);
     }
 
-private:
+  private:
     uint64_t Bits(int index, bool sorted) const { return ShiftedBits(GetDraw(index, sorted), 0); }
     static int Count(const uint8_t* n, uint64_t b1, uint64_t b2) {
         int k = 0;
@@ -195,8 +196,12 @@ private:
 constexpr TStatClass RepClass(const char* name, const char* code, const char* caption,
                               std::unique_ptr<TCustomStat> (*create)(const TStatClass&,
                                                                      const TStatList&, int)) {
-    return TStatClass{.ClassName = name, .CodeFormat = code, .CaptionFormat = caption,
-                      .HelpCodeFormat = nullptr, .Group = 7, .Features = sfRefDraw,
+    return TStatClass{.ClassName = name,
+                      .CodeFormat = code,
+                      .CaptionFormat = caption,
+                      .HelpCodeFormat = nullptr,
+                      .Group = 7,
+                      .Features = sfRefDraw,
                       .Create = create};
 }
 

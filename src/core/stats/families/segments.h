@@ -14,7 +14,7 @@ extern const TStatClass TstSegments, TstSegmValues, TstSegmCount, TstCombSegmMix
 // The segment of every number, copied from the configuration when an
 // instance is made.
 class TSegmentLayout {
-public:
+  public:
     explicit TSegmentLayout(const TStatList& list);
 
     std::array<uint8_t, MaxNumber> Segments;  // number n at n - 1
@@ -27,19 +27,19 @@ public:
         for (int k = 0; k < BallsInDraw; ++k) segments[k] = segmentOf_[numbers[k]];
     }
 
-protected:
+  protected:
     std::array<uint8_t, 256> segmentOf_{};
     std::array<bool, 256> listed_{};  // the segments in use
 };
 
 class TCustomSegmentsStat : public TCustomNumbersStat, public TSegmentLayout {
-public:
+  public:
     TCustomSegmentsStat(const TStatClass& c, const TStatList& l, int p)
         : TCustomNumbersStat(c, l, p), TSegmentLayout(l) {}
 };
 
 class TCustomSegmentsGraphStat : public TCustomGraphStat, public TSegmentLayout {
-public:
+  public:
     TCustomSegmentsGraphStat(const TStatClass& c, const TStatList& l, int p)
         : TCustomGraphStat(c, l, p), TSegmentLayout(l) {}
 };

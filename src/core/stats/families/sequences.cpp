@@ -56,7 +56,7 @@ int RunLengthBits(const uint8_t* n) {
 }
 
 class StSequenceLen : public TCustomNumbersStat {
-public:
+  public:
     using TCustomNumbersStat::TCustomNumbersStat;
     void FillAllValues(int, TStatDrawArray& rows) override {
         for (int len = 1; len <= BallsInDraw; ++len)
@@ -92,7 +92,7 @@ public:
         for (int code = 0; code < CodeCount(); ++code) wanted[code] = (code & lengths) != 0;
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         int lengths[BallsInDraw];
         const int k = RunLengths<false>(n, lengths);
@@ -103,7 +103,7 @@ protected:
 // One small value per draw; the graph counts runs in both directions.
 template <int (*Value)(const uint8_t*), int (*Graph)(const uint8_t*), int Low, int High>
 class StSequenceValue : public TCustomGraphStat {
-public:
+  public:
     using TCustomGraphStat::TCustomGraphStat;
     void FillAllValues(int, TStatDrawArray& rows) override {
         for (int v = Low; v <= High; ++v) AddEmpty(rows, MakeKey(static_cast<uint16_t>(v)));
@@ -117,11 +117,11 @@ public:
         for (int v = 0; v <= BallsInDraw; ++v)
             wanted[v] = RowsHaveWord(sel, 1, static_cast<uint16_t>(v));
         return FilterWithThreads(src, n, dst, exclude,
-                          [&](const TCombination& c) { return wanted[Value(c.n)]; });
+                                 [&](const TCombination& c) { return wanted[Value(c.n)]; });
     }
     int32_t GraphValue(const TCombination& c, int, bool, int) override { return Graph(c.n); }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         Emit(rows, MakeKey(static_cast<uint16_t>(Value(n))), track);
     }
@@ -138,18 +138,28 @@ using StSequenceLenMax = StSequenceValue<LongestRun<false>, LongestRunGraph, 1, 
 
 }  // namespace
 
-const TStatClass TstSequenceLen{.ClassName = "TstSequenceLen", .CodeFormat = "SEQL",
+const TStatClass TstSequenceLen{.ClassName = "TstSequenceLen",
+                                .CodeFormat = "SEQL",
                                 .CaptionFormat = "Длина последовательности в тираже",
-                                .HelpCodeFormat = nullptr, .Group = 6, .Features = sfSorted | sfNorm,
+                                .HelpCodeFormat = nullptr,
+                                .Group = 6,
+                                .Features = sfSorted | sfNorm,
                                 .Create = MakeStat<StSequenceLen>};
-const TStatClass TstSequenceCnt{.ClassName = "TstSequenceCnt", .CodeFormat = "SEQS",
+const TStatClass TstSequenceCnt{.ClassName = "TstSequenceCnt",
+                                .CodeFormat = "SEQS",
                                 .CaptionFormat = "Количество последовательностей в тираже",
-                                .HelpCodeFormat = nullptr, .Group = 6, .Features = sfSorted | sfNorm,
-                                .HasGraph = true, .Create = MakeStat<StSequenceCnt>};
-const TStatClass TstSequenceLenMax{.ClassName = "TstSequenceLenMax", .CodeFormat = "LENS",
+                                .HelpCodeFormat = nullptr,
+                                .Group = 6,
+                                .Features = sfSorted | sfNorm,
+                                .HasGraph = true,
+                                .Create = MakeStat<StSequenceCnt>};
+const TStatClass TstSequenceLenMax{.ClassName = "TstSequenceLenMax",
+                                   .CodeFormat = "LENS",
                                    .CaptionFormat = "Макс. длина последовательности в тираже",
-                                   .HelpCodeFormat = nullptr, .Group = 6,
-                                   .Features = sfSorted | sfNorm, .HasGraph = true,
+                                   .HelpCodeFormat = nullptr,
+                                   .Group = 6,
+                                   .Features = sfSorted | sfNorm,
+                                   .HasGraph = true,
                                    .Create = MakeStat<StSequenceLenMax>};
 
 }  // namespace tessara

@@ -26,7 +26,7 @@ static_assert(kCounters == MaxNumber);
 // A row (value, run length) is recorded when a run ends, with the number and
 // depth of its last draw; only values of the reference draw are recorded.
 class TCustomSerialStat : public TCustomStat {
-public:
+  public:
     TCustomSerialStat(const TStatClass& c, const TStatList& l, int p, bool runOfPresence)
         : TCustomStat(c, l, p), RunOfPresence(runOfPresence) {}
 
@@ -77,14 +77,15 @@ public:
     TValueBits ValueBitsKind() const override { return TValueBits::Numbers; }
     bool RowBits(const TStatDraw& row, uint64_t& bits) const override {
         const TStatDrawArray sel{row};
-        return NumberRowBits(bits, [&](int x) { return RowsHaveWord(sel, 1, ValueOfNumber(1, x)); });
+        return NumberRowBits(bits,
+                             [&](int x) { return RowsHaveWord(sel, 1, ValueOfNumber(1, x)); });
     }
 
     const bool RunOfPresence;  // groups: a run goes on while the value comes out
     uint8_t LowValue = 1;
     uint8_t HighValue = 0;
 
-protected:
+  protected:
     // The base step has nothing to merge: rows come from the run counters.
     void AddDrawRowValues(int, int, bool, TStatDrawArray&) override {}
 
@@ -98,7 +99,7 @@ protected:
         HighValue = static_cast<uint8_t>(std::min(high, firstCounterValue_ + kCounters - 1));
     }
 
-private:
+  private:
     TRunCounter LoadCounter(const TStatScratch& scratch, int v) const {
         TRunCounter c;
         std::memcpy(&c, scratch.data() + CounterOffset(v), sizeof c);
@@ -121,7 +122,7 @@ private:
 };
 
 class TValuesSerialStat : public TCustomSerialStat {
-public:
+  public:
     TValuesSerialStat(const TStatClass& c, const TStatList& l, int p, bool runOfPresence)
         : TCustomSerialStat(c, l, p, runOfPresence) {
         SetRange(1, MaxNumber);
@@ -131,7 +132,7 @@ public:
 };
 
 class TChannelsSerialStat : public TCustomSerialStat, public TChannelLayout {
-public:
+  public:
     TChannelsSerialStat(const TStatClass& c, const TStatList& l, int p, bool runOfPresence)
         : TCustomSerialStat(c, l, p, runOfPresence), TChannelLayout(l) {
         SetRange(1, Channels);
@@ -142,7 +143,7 @@ public:
 };
 
 class TSegmentsSerialStat : public TCustomSerialStat, public TSegmentLayout {
-public:
+  public:
     TSegmentsSerialStat(const TStatClass& c, const TStatList& l, int p, bool runOfPresence)
         : TCustomSerialStat(c, l, p, runOfPresence), TSegmentLayout(l) {
         int low = 9, high = 1;
@@ -160,16 +161,21 @@ public:
 
 template <class Base, bool Presence>
 class StSerial final : public Base {
-public:
+  public:
     StSerial(const TStatClass& c, const TStatList& l, int p) : Base(c, l, p, Presence) {}
 };
 
 constexpr TStatClass SerialClass(const char* name, const char* code, const char* caption,
                                  std::unique_ptr<TCustomStat> (*create)(const TStatClass&,
                                                                         const TStatList&, int)) {
-    return TStatClass{.ClassName = name, .CodeFormat = code, .CaptionFormat = caption,
-                      .HelpCodeFormat = nullptr, .Group = 8, .Features = sfRefDraw,
-                      .HasNumericValues = false, .Create = create};
+    return TStatClass{.ClassName = name,
+                      .CodeFormat = code,
+                      .CaptionFormat = caption,
+                      .HelpCodeFormat = nullptr,
+                      .Group = 8,
+                      .Features = sfRefDraw,
+                      .HasNumericValues = false,
+                      .Create = create};
 }
 
 }  // namespace

@@ -31,12 +31,14 @@ void ReplaceName(std::string& text, char letter, int digit, int value) {
 }
 
 class StShredding : public TCustomGraphStat {
-public:
+  public:
     StShredding(const TStatClass& c, const TStatList& l, int p)
         : TCustomGraphStat(c, l, p), formula_(FormulaOf(l, p), PlacesOf(l, p)) {}
     // With five or more places a value passes 65535: the key holds it as
     // its whole first 32-bit integer, not as a word.
-    std::string ValueToText(const TStatDraw& row) const override { return std::to_string(row.Key.i[0]); }
+    std::string ValueToText(const TStatDraw& row) const override {
+        return std::to_string(row.Key.i[0]);
+    }
     bool CombMatches(const TCombination& c, const TStatDrawArray& sel, int refIndex, bool sorted,
                      bool) override {
         const TDrawRecord p = GetDraw(refIndex, sorted), t = GetDraw(refIndex - 1, sorted);
@@ -59,7 +61,7 @@ public:
         return formula_.Value(c.n, p.Numbers, t.Numbers);
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         // A bare combination has no draws before it.
         const uint8_t zeros[BallsInDraw] = {};
@@ -70,9 +72,10 @@ protected:
         Emit(rows, MakeIntKey(formula_.Value(Draw.Numbers, p.Numbers, t.Numbers)), true);
     }
 
-private:
+  private:
     static std::string FormulaOf(const TStatList& l, int p) {
-        return p >= 1 && p <= 3 ? l.Shredding().Formulas[static_cast<size_t>(p - 1)] : std::string();
+        return p >= 1 && p <= 3 ? l.Shredding().Formulas[static_cast<size_t>(p - 1)]
+                                : std::string();
     }
     static int PlacesOf(const TStatList& l, int p) {
         return p >= 1 && p <= 3 ? l.Shredding().Digits[static_cast<size_t>(p - 1)] : 0;
@@ -105,7 +108,8 @@ std::string Marked(const std::string& formula) {
     const char letters[] = {'n', 'p', 't'};
     for (int l = 0; l < 3; ++l)
         for (int i = 1; i <= BallsInDraw; ++i) {
-            const char mark = static_cast<char>(TCompiledExpression::FirstVariableMark + l * 6 + i - 1);
+            const char mark =
+                static_cast<char>(TCompiledExpression::FirstVariableMark + l * 6 + i - 1);
             for (size_t pos = 0; pos + 1 < text.size(); ++pos)
                 if (std::tolower(static_cast<unsigned char>(text[pos])) == letters[l] &&
                     text[pos + 1] == '0' + i)
@@ -119,9 +123,11 @@ std::string Marked(const std::string& formula) {
         if (!isMark(s[i])) continue;
         const char prev = i > 0 ? s[i - 1] : '(';
         const char next = i + 1 < s.size() ? s[i + 1] : ')';
-        if (std::isalnum(static_cast<unsigned char>(prev)) || std::strchr("$.,", prev) || isMark(prev))
+        if (std::isalnum(static_cast<unsigned char>(prev)) || std::strchr("$.,", prev) ||
+            isMark(prev))
             return {};
-        if ((prev == '+' || prev == '-') && i >= 2 && std::toupper(static_cast<unsigned char>(s[i - 2])) == 'E')
+        if ((prev == '+' || prev == '-') && i >= 2 &&
+            std::toupper(static_cast<unsigned char>(s[i - 2])) == 'E')
             return {};
         if (std::isdigit(static_cast<unsigned char>(next)) || std::strchr(".,", next) ||
             std::toupper(static_cast<unsigned char>(next)) == 'E' || isMark(next))
@@ -179,8 +185,19 @@ int32_t ShreddingValue(const uint8_t* n, const uint8_t* p, const uint8_t* t, int
     return TShreddingFormula(formula, places).Value(n, p, t);
 }
 
-const TStatClass TstShreddingStat{"TstShreddingStat", "SHR%d", "Метод шинковки %0:d: %%s", "SHRx", 12,
-                                  sfSorted | sfNorm, true, true, true, true, true, FormulaRange, nullptr,
+const TStatClass TstShreddingStat{"TstShreddingStat",
+                                  "SHR%d",
+                                  "Метод шинковки %0:d: %%s",
+                                  "SHRx",
+                                  12,
+                                  sfSorted | sfNorm,
+                                  true,
+                                  true,
+                                  true,
+                                  true,
+                                  true,
+                                  FormulaRange,
+                                  nullptr,
                                   MakeStat<StShredding>};
 
 }  // namespace tessara

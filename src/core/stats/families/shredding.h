@@ -23,7 +23,7 @@ int32_t ShreddingValue(const uint8_t* n, const uint8_t* p, const uint8_t* t, int
 // a decimal point is not such a place); otherwise the text is built and
 // parsed for every value.
 class TShreddingFormula {
-public:
+  public:
     TShreddingFormula(std::string formula, int places);
     int32_t Value(const uint8_t* n, const uint8_t* p, const uint8_t* t) const;
     // False when the text is parsed for every value.
@@ -31,7 +31,7 @@ public:
     // The value by putting the numbers' digits into the text and parsing it.
     int32_t TextValue(const uint8_t* n, const uint8_t* p, const uint8_t* t) const;
 
-private:
+  private:
     enum class Mode { Compiled, Text, Zero };
     int32_t Digits(long double f) const;
 

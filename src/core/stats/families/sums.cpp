@@ -32,7 +32,7 @@ int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 // A plain sum in the first 32-bit half of the key.
 template <int (*F)(const uint8_t*), bool Prefill>
 class StPlainSum : public TCustomGraphStat {
-public:
+  public:
     using TCustomGraphStat::TCustomGraphStat;
     void FillAllValues(int, TStatDrawArray& rows) override {
         if (Prefill)
@@ -46,25 +46,29 @@ public:
                         const TStatDrawArray& sel, int, bool, bool exclude) override {
         // Sums of six bytes stay below 6 x 256.
         std::vector<uint8_t> wanted(BallsInDraw * 256, 0);
-        for (size_t v = 0; v < wanted.size(); ++v) wanted[v] = RowsHaveWordPair(sel, static_cast<uint16_t>(v), 0);
-        return FilterWithThreads(src, n, dst, exclude, [&](const TCombination& c) { return wanted[static_cast<size_t>(F(c.n))]; });
+        for (size_t v = 0; v < wanted.size(); ++v)
+            wanted[v] = RowsHaveWordPair(sel, static_cast<uint16_t>(v), 0);
+        return FilterWithThreads(src, n, dst, exclude, [&](const TCombination& c) {
+            return wanted[static_cast<size_t>(F(c.n))];
+        });
     }
     int CodeCount() const override { return BallsInDraw * 256; }
     void CombCodes(const TCombination* src, int64_t n, uint16_t* codes) const override {
         for (int64_t i = 0; i < n; ++i) codes[i] = static_cast<uint16_t>(F(src[i].n));
     }
     void WantedCodes(const TStatDrawArray& sel, int, bool, uint8_t* wanted) override {
-        for (int v = 0; v < CodeCount(); ++v) wanted[v] = RowsHaveWordPair(sel, static_cast<uint16_t>(v), 0);
+        for (int v = 0; v < CodeCount(); ++v)
+            wanted[v] = RowsHaveWordPair(sel, static_cast<uint16_t>(v), 0);
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         Emit(rows, MakeIntKey(F(n)), track);
     }
 };
 
 class StSumRanges : public TCustomGraphStat {
-public:
+  public:
     using TCustomGraphStat::TCustomGraphStat;
     const TSumBand& Band() const { return SumBand(Param); }
     int InBand(const uint8_t* n) const {
@@ -88,7 +92,8 @@ public:
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
                         const TStatDrawArray& sel, int, bool, bool exclude) override {
         const int want = RowsHaveWord(sel, 1, 1) ? 1 : 0;
-        return FilterWithThreads(src, n, dst, exclude, [&](const TCombination& c) { return InBand(c.n) == want; });
+        return FilterWithThreads(src, n, dst, exclude,
+                                 [&](const TCombination& c) { return InBand(c.n) == want; });
     }
     int CodeCount() const override { return 2; }
     void CombCodes(const TCombination* src, int64_t n, uint16_t* codes) const override {
@@ -100,7 +105,7 @@ public:
         wanted[1] = want == 1;
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         Emit(rows, MakeKey(static_cast<uint16_t>(InBand(n))), track);
     }
@@ -108,14 +113,15 @@ protected:
 
 std::string SumRangesCaption(int band) {
     const TSumBand& b = SumBand(band);
-    return FormatTemplate("Сумма тиража: диапазон %d (%d/%d)",
-                        {int64_t{b.CaptionArgs[0]}, int64_t{b.CaptionArgs[1]}, int64_t{b.CaptionArgs[2]}});
+    return FormatTemplate(
+        "Сумма тиража: диапазон %d (%d/%d)",
+        {int64_t{b.CaptionArgs[0]}, int64_t{b.CaptionArgs[1]}, int64_t{b.CaptionArgs[2]}});
 }
 
 // The members conditioned on the previous draw: for archive draw i, prev is
 // the sum of draw i - 1, cur that of draw i, ref that of the reference draw.
 class StSumChange : public TCustomGraphStat {
-public:
+  public:
     using TCustomGraphStat::TCustomGraphStat;
     std::string ValueToText(const TStatDraw& row) const override {
         const int64_t a = row.Key.i[0], b = row.Key.i[1];
@@ -129,8 +135,11 @@ public:
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
                         const TStatDrawArray& sel, int, bool, bool exclude) override {
         std::vector<uint8_t> wanted(BallsInDraw * 256, 0);
-        for (size_t v = 0; v < wanted.size(); ++v) wanted[v] = RowsHaveInt(sel, 2, static_cast<int32_t>(v));
-        return FilterWithThreads(src, n, dst, exclude, [&](const TCombination& c) { return wanted[static_cast<size_t>(Sum(c.n))]; });
+        for (size_t v = 0; v < wanted.size(); ++v)
+            wanted[v] = RowsHaveInt(sel, 2, static_cast<int32_t>(v));
+        return FilterWithThreads(src, n, dst, exclude, [&](const TCombination& c) {
+            return wanted[static_cast<size_t>(Sum(c.n))];
+        });
     }
     int CodeCount() const override { return BallsInDraw * 256; }
     void CombCodes(const TCombination* src, int64_t n, uint16_t* codes) const override {
@@ -143,7 +152,7 @@ public:
         return Sum(c.n) - Sum(GetDraw(drawIndex - 1, false).Numbers);
     }
 
-protected:
+  protected:
     void AddDrawRowValues(int drawIndex, int, bool, TStatDrawArray& rows) override {
         const int prev = Sum(GetDraw(drawIndex - 1, false).Numbers);
         if (prev == Sum(RefDraw.Numbers)) Emit(rows, MakeIntKey(prev, Sum(Draw.Numbers)), true);
@@ -151,7 +160,7 @@ protected:
 };
 
 class StSumChangeSome : public TCustomStat {
-public:
+  public:
     using TCustomStat::TCustomStat;
     std::string ValueToText(const TStatDraw& row) const override {
         const int64_t v = row.Key.i[0];
@@ -164,24 +173,29 @@ public:
         return RowsHaveInt(sel, 1, Sum(c.n) - Sum(RefDraw.Numbers));
     }
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
-                        const TStatDrawArray& sel, int refIndex, bool sorted, bool exclude) override {
+                        const TStatDrawArray& sel, int refIndex, bool sorted,
+                        bool exclude) override {
         LoadDraws(refIndex, refIndex, sorted);
         const int ref = Sum(RefDraw.Numbers);
         std::vector<uint8_t> wanted(BallsInDraw * 256, 0);
-        for (size_t v = 0; v < wanted.size(); ++v) wanted[v] = RowsHaveInt(sel, 1, static_cast<int32_t>(v) - ref);
-        return FilterWithThreads(src, n, dst, exclude, [&](const TCombination& c) { return wanted[static_cast<size_t>(Sum(c.n))]; });
+        for (size_t v = 0; v < wanted.size(); ++v)
+            wanted[v] = RowsHaveInt(sel, 1, static_cast<int32_t>(v) - ref);
+        return FilterWithThreads(src, n, dst, exclude, [&](const TCombination& c) {
+            return wanted[static_cast<size_t>(Sum(c.n))];
+        });
     }
     int CodeCount() const override { return BallsInDraw * 256; }
     void CombCodes(const TCombination* src, int64_t n, uint16_t* codes) const override {
         for (int64_t i = 0; i < n; ++i) codes[i] = static_cast<uint16_t>(Sum(src[i].n));
     }
-    void WantedCodes(const TStatDrawArray& sel, int refIndex, bool sorted, uint8_t* wanted) override {
+    void WantedCodes(const TStatDrawArray& sel, int refIndex, bool sorted,
+                     uint8_t* wanted) override {
         LoadDraws(refIndex, refIndex, sorted);
         const int ref = Sum(RefDraw.Numbers);
         for (int v = 0; v < CodeCount(); ++v) wanted[v] = RowsHaveInt(sel, 1, v - ref);
     }
 
-protected:
+  protected:
     void AddDrawRowValues(int drawIndex, int, bool, TStatDrawArray& rows) override {
         const int prev = Sum(GetDraw(drawIndex - 1, false).Numbers);
         const int ref = Sum(RefDraw.Numbers);
@@ -191,7 +205,7 @@ protected:
 };
 
 class StSumTrend : public TCustomGraphStat {
-public:
+  public:
     using TCustomGraphStat::TCustomGraphStat;
     std::string ValueToText(const TStatDraw& row) const override {
         return row.Key.i[0] == 0 ? "=" : row.Key.i[0] > 0 ? "+" : "-";
@@ -207,31 +221,37 @@ public:
         return RowsHaveInt(sel, 1, Sign(Sum(c.n) - Sum(RefDraw.Numbers)));
     }
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
-                        const TStatDrawArray& sel, int refIndex, bool sorted, bool exclude) override {
+                        const TStatDrawArray& sel, int refIndex, bool sorted,
+                        bool exclude) override {
         LoadDraws(refIndex, refIndex, sorted);
         const int ref = Sum(RefDraw.Numbers);
-        const bool wanted[3] = {RowsHaveInt(sel, 1, -1), RowsHaveInt(sel, 1, 0), RowsHaveInt(sel, 1, 1)};
-        return FilterWithThreads(src, n, dst, exclude,
-                          [&](const TCombination& c) { return wanted[Sign(Sum(c.n) - ref) + 1]; });
+        const bool wanted[3] = {RowsHaveInt(sel, 1, -1), RowsHaveInt(sel, 1, 0),
+                                RowsHaveInt(sel, 1, 1)};
+        return FilterWithThreads(src, n, dst, exclude, [&](const TCombination& c) {
+            return wanted[Sign(Sum(c.n) - ref) + 1];
+        });
     }
     int CodeCount() const override { return BallsInDraw * 256; }
     void CombCodes(const TCombination* src, int64_t n, uint16_t* codes) const override {
         for (int64_t i = 0; i < n; ++i) codes[i] = static_cast<uint16_t>(Sum(src[i].n));
     }
-    void WantedCodes(const TStatDrawArray& sel, int refIndex, bool sorted, uint8_t* wanted) override {
+    void WantedCodes(const TStatDrawArray& sel, int refIndex, bool sorted,
+                     uint8_t* wanted) override {
         LoadDraws(refIndex, refIndex, sorted);
         const int ref = Sum(RefDraw.Numbers);
-        const bool want[3] = {RowsHaveInt(sel, 1, -1), RowsHaveInt(sel, 1, 0), RowsHaveInt(sel, 1, 1)};
+        const bool want[3] = {RowsHaveInt(sel, 1, -1), RowsHaveInt(sel, 1, 0),
+                              RowsHaveInt(sel, 1, 1)};
         for (int v = 0; v < CodeCount(); ++v) wanted[v] = want[Sign(v - ref) + 1];
     }
     int32_t GraphValue(const TCombination& c, int drawIndex, bool, int) override {
         return Sign(Sum(c.n) - Sum(GetDraw(drawIndex - 1, false).Numbers));
     }
 
-protected:
+  protected:
     void AddDrawRowValues(int drawIndex, int, bool, TStatDrawArray& rows) override {
         const int prev = Sum(GetDraw(drawIndex - 1, false).Numbers);
-        if (prev == Sum(RefDraw.Numbers)) Emit(rows, MakeIntKey(Sign(Sum(Draw.Numbers) - prev)), true);
+        if (prev == Sum(RefDraw.Numbers))
+            Emit(rows, MakeIntKey(Sign(Sum(Draw.Numbers) - prev)), true);
     }
 };
 
@@ -246,12 +266,14 @@ int SumOfTwoCount(const uint8_t* n) {
 }
 
 class StSum2To3 : public TCustomGraphStat {
-public:
+  public:
     using TCustomGraphStat::TCustomGraphStat;
     bool CombMatches(const TCombination& c, const TStatDrawArray& sel, int, bool, bool) override {
         return RowsHaveWord(sel, 1, static_cast<uint16_t>(SumOfTwoCount(c.n)));
     }
-    int32_t GraphValue(const TCombination& c, int, bool, int) override { return SumOfTwoCount(c.n); }
+    int32_t GraphValue(const TCombination& c, int, bool, int) override {
+        return SumOfTwoCount(c.n);
+    }
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
                         const TStatDrawArray& sel, int, bool, bool exclude) override {
         bool wanted[64] = {};  // at most 6 x 15 triples, far fewer in practice
@@ -267,10 +289,11 @@ public:
         for (int64_t i = 0; i < n; ++i) codes[i] = static_cast<uint16_t>(SumOfTwoCount(src[i].n));
     }
     void WantedCodes(const TStatDrawArray& sel, int, bool, uint8_t* wanted) override {
-        for (int k = 0; k < CodeCount(); ++k) wanted[k] = k < 64 && RowsHaveWord(sel, 1, static_cast<uint16_t>(k));
+        for (int k = 0; k < CodeCount(); ++k)
+            wanted[k] = k < 64 && RowsHaveWord(sel, 1, static_cast<uint16_t>(k));
     }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         Emit(rows, MakeKey(static_cast<uint16_t>(SumOfTwoCount(n))), track);
     }
@@ -282,29 +305,117 @@ std::pair<int, int> BandRange(const TStatList&) { return {1, 3}; }
 
 const TSumBand& SumBand(int band) { return kBands[std::clamp(band, 1, 3) - 1]; }
 
-const TStatClass TstSumValues{"TstSumValues", "SUMS", "Сумма тиража: все значения", nullptr, 1,
-                              sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstSumValues{"TstSumValues",
+                              "SUMS",
+                              "Сумма тиража: все значения",
+                              nullptr,
+                              1,
+                              sfNorm,
+                              true,
+                              false,
+                              true,
+                              true,
+                              true,
+                              nullptr,
+                              nullptr,
                               MakeStat<StPlainSum<Sum, true>>};
-const TStatClass TstSumRanges{"TstSumRanges", "SUM%d", "Сумма тиража: диапазон %d (%d/%d)", nullptr,
-                              1, sfNorm, true, true, false, true, true, BandRange, SumRangesCaption,
+const TStatClass TstSumRanges{"TstSumRanges",
+                              "SUM%d",
+                              "Сумма тиража: диапазон %d (%d/%d)",
+                              nullptr,
+                              1,
+                              sfNorm,
+                              true,
+                              true,
+                              false,
+                              true,
+                              true,
+                              BandRange,
+                              SumRangesCaption,
                               MakeStat<StSumRanges>};
-const TStatClass TstSumChange{"TstSumChange", "SUMC", "Сумма тиража: изменения (точно)", nullptr, 1,
-                              sfRefDraw, true, false, false, true, true, nullptr, nullptr,
+const TStatClass TstSumChange{"TstSumChange",
+                              "SUMC",
+                              "Сумма тиража: изменения (точно)",
+                              nullptr,
+                              1,
+                              sfRefDraw,
+                              true,
+                              false,
+                              false,
+                              true,
+                              true,
+                              nullptr,
+                              nullptr,
                               MakeStat<StSumChange>};
-const TStatClass TstSumChangeSome{"TstSumChangeSome", "SUMV", "Сумма тиража: изменения (диапазон)",
-                                  nullptr, 1, sfRefDraw, false, false, false, true, true, nullptr,
-                                  nullptr, MakeStat<StSumChangeSome>};
-const TStatClass TstSumTrend{"TstSumTrend", "SUMT", "Сумма тиража: направление изменения", nullptr, 1,
-                             sfRefDraw, true, false, false, true, true, nullptr, nullptr,
+const TStatClass TstSumChangeSome{"TstSumChangeSome",
+                                  "SUMV",
+                                  "Сумма тиража: изменения (диапазон)",
+                                  nullptr,
+                                  1,
+                                  sfRefDraw,
+                                  false,
+                                  false,
+                                  false,
+                                  true,
+                                  true,
+                                  nullptr,
+                                  nullptr,
+                                  MakeStat<StSumChangeSome>};
+const TStatClass TstSumTrend{"TstSumTrend",
+                             "SUMT",
+                             "Сумма тиража: направление изменения",
+                             nullptr,
+                             1,
+                             sfRefDraw,
+                             true,
+                             false,
+                             false,
+                             true,
+                             true,
+                             nullptr,
+                             nullptr,
                              MakeStat<StSumTrend>};
-const TStatClass TstSumEvenValues{"TstSumEvenValues", "SUME", "Сумма тиража: только четные", nullptr,
-                                  1, sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstSumEvenValues{"TstSumEvenValues",
+                                  "SUME",
+                                  "Сумма тиража: только четные",
+                                  nullptr,
+                                  1,
+                                  sfNorm,
+                                  true,
+                                  false,
+                                  true,
+                                  true,
+                                  true,
+                                  nullptr,
+                                  nullptr,
                                   MakeStat<StPlainSum<SumEven, false>>};
-const TStatClass TstSumPrimeValues{"TstSumPrimeValues", "SUMP", "Сумма тиража: только простые",
-                                   nullptr, 1, sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstSumPrimeValues{"TstSumPrimeValues",
+                                   "SUMP",
+                                   "Сумма тиража: только простые",
+                                   nullptr,
+                                   1,
+                                   sfNorm,
+                                   true,
+                                   false,
+                                   true,
+                                   true,
+                                   true,
+                                   nullptr,
+                                   nullptr,
                                    MakeStat<StPlainSum<SumPrime, false>>};
-const TStatClass TstSum2To3{"TstSum2To3", "S2T3", "Сумма двух чисел тиража равна третьему числу",
-                            nullptr, 1, sfNorm, true, false, true, true, true, nullptr, nullptr,
+const TStatClass TstSum2To3{"TstSum2To3",
+                            "S2T3",
+                            "Сумма двух чисел тиража равна третьему числу",
+                            nullptr,
+                            1,
+                            sfNorm,
+                            true,
+                            false,
+                            true,
+                            true,
+                            true,
+                            nullptr,
+                            nullptr,
                             MakeStat<StSum2To3>};
 
 }  // namespace tessara

@@ -22,7 +22,7 @@ enum class TChainKind { Numbers, Channels, Segments };
 // The base of the family: the value f(n) of every number under the
 // configuration of the moment the instance is made, and the value texts.
 class TCustomChainStat : public TCustomStat {
-public:
+  public:
     // length: 2 for pairs, 3 for triples; twoDigit shows every part as "07".
     TCustomChainStat(const TStatClass& c, const TStatList& l, int p, TChainKind kind, int length,
                      bool twoDigit)
@@ -49,7 +49,7 @@ public:
         return part(0) + "-" + part(1) + " -> " + part(2);
     }
 
-protected:
+  protected:
     // f(n): 0 for the zeros of a missing draw and anything else outside 1..42.
     uint8_t F(uint8_t n) const { return valueOf_[n]; }
     uint8_t ChannelOf(uint8_t n) const { return channelOf_[n]; }
@@ -71,7 +71,7 @@ protected:
     int length_;
     int32_t channelSize_ = 0;
 
-private:
+  private:
     bool twoDigit_;
     std::array<uint8_t, 256> valueOf_{};
     std::array<uint8_t, 256> channelOf_{};
@@ -81,7 +81,7 @@ private:
 // numbers is the last value ("to") of a selected row; where the transition
 // came from plays no part.
 class TCustomChainValuesStat : public TCustomChainStat {
-public:
+  public:
     using TCustomChainStat::TCustomChainStat;
     bool CombMatches(const TCombination& c, const TStatDrawArray& sel, int, bool, bool) override {
         for (uint8_t q : c.n)
@@ -90,17 +90,17 @@ public:
     }
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
                         const TStatDrawArray& sel, int, bool, bool exclude) override {
-        return FilterAnyNumber(src, n, dst, exclude, [&](int v) {
-            return NumberMatches(static_cast<uint8_t>(v), sel);
-        });
+        return FilterAnyNumber(src, n, dst, exclude,
+                               [&](int v) { return NumberMatches(static_cast<uint8_t>(v), sel); });
     }
     TValueBits ValueBitsKind() const override { return TValueBits::Numbers; }
     bool RowBits(const TStatDraw& row, uint64_t& bits) const override {
         const TStatDrawArray sel{row};
-        return NumberRowBits(bits, [&](int v) { return NumberMatches(static_cast<uint8_t>(v), sel); });
+        return NumberRowBits(bits,
+                             [&](int v) { return NumberMatches(static_cast<uint8_t>(v), sel); });
     }
 
-private:
+  private:
     bool NumberMatches(uint8_t q, const TStatDrawArray& sel) const {
         return RowsHaveWord(sel, length_, F(q));
     }
@@ -111,11 +111,11 @@ private:
 // analysed draw.
 template <TChainKind Kind>
 class StChainAll final : public TCustomChainValuesStat {
-public:
+  public:
     StChainAll(const TStatClass& c, const TStatList& l, int p)
         : TCustomChainValuesStat(c, l, p, Kind, 2, Kind == TChainKind::Channels) {}
 
-protected:
+  protected:
     void AddDrawRowValues(int drawIndex, int, bool sorted, TStatDrawArray& rows) override {
         const TDrawRecord p1 = GetDraw(drawIndex - 1, sorted);
         if (!Exists(p1)) return;
@@ -133,7 +133,7 @@ protected:
 // the newest draws hold there, the value that came next at that position.
 template <TChainKind Kind, int Len>
 class StChainPos final : public TCustomChainValuesStat {
-public:
+  public:
     StChainPos(const TStatClass& c, const TStatList& l, int p)
         : TCustomChainValuesStat(c, l, p, Kind, Len, Kind == TChainKind::Channels) {
         if (c.HasParams) {
@@ -143,7 +143,7 @@ public:
         }
     }
 
-protected:
+  protected:
     void AddDrawRowValues(int drawIndex, int lastSampleIndex, bool sorted,
                           TStatDrawArray& rows) override {
         const TDrawRecord p1 = GetDraw(drawIndex - 1, sorted);
@@ -166,7 +166,7 @@ protected:
         }
     }
 
-private:
+  private:
     int first_ = 0, last_ = BallsInDraw - 1;
 };
 
@@ -175,7 +175,7 @@ private:
 // not depend on the order of the numbers, so draws are read as stored.
 template <TChainKind Kind, int Len>
 class StChainCount final : public TCustomChainStat {
-public:
+  public:
     StChainCount(const TStatClass& c, const TStatList& l, int p)
         : TCustomChainStat(c, l, p, Kind, Len, false) {}
 
@@ -187,10 +187,10 @@ public:
         const int k1 = Len == 3 ? CountIn(GetDraw(last - 1, false).Numbers) : 0;
         const int high = Kind == TChainKind::Channels ? channelSize_ : 0;
         for (int m = 0; m <= high; ++m) {
-            const StatKey key =
-                Len == 2 ? MakeKey(static_cast<uint16_t>(k0), static_cast<uint16_t>(m))
-                         : MakeKey(static_cast<uint16_t>(k1), static_cast<uint16_t>(k0),
-                                   static_cast<uint16_t>(m));
+            const StatKey key = Len == 2
+                                    ? MakeKey(static_cast<uint16_t>(k0), static_cast<uint16_t>(m))
+                                    : MakeKey(static_cast<uint16_t>(k1), static_cast<uint16_t>(k0),
+                                              static_cast<uint16_t>(m));
             AddEmpty(rows, key);
         }
     }
@@ -210,9 +210,8 @@ public:
         });
     }
 
-protected:
-    void AddDrawRowValues(int drawIndex, int lastSampleIndex, bool,
-                          TStatDrawArray& rows) override {
+  protected:
+    void AddDrawRowValues(int drawIndex, int lastSampleIndex, bool, TStatDrawArray& rows) override {
         const TDrawRecord p1 = GetDraw(drawIndex - 1, false);
         if (!Exists(p1)) return;
         const int k1 = CountIn(p1.Numbers), next = CountIn(Draw.Numbers);
@@ -234,7 +233,7 @@ protected:
 // mode 1 only the successful ones; mode 2 only (r, 0); mode 3 their count.
 template <int Mode>
 class StChainInside final : public TCustomChainStat {
-public:
+  public:
     StChainInside(const TStatClass& c, const TStatList& l, int p)
         : TCustomChainStat(c, l, p, TChainKind::Channels, 2, Mode != 3) {}
 
@@ -254,7 +253,7 @@ public:
         });
     }
 
-protected:
+  protected:
     void AddDrawRowValues(int drawIndex, int, bool, TStatDrawArray& rows) override {
         const TDrawRecord p1 = GetDraw(drawIndex - 1, false);
         if (!Exists(p1)) return;
@@ -273,7 +272,7 @@ protected:
         }
     }
 
-private:
+  private:
     // A row (y, 0), and any row of the count member, stands for the whole
     // channel of y; other rows for their own number.
     bool NumberMatches(uint8_t q, const TDrawRecord& last, const TStatDrawArray& sel) const {
@@ -315,10 +314,16 @@ constexpr TStatClass ChainClass(const char* name, const char* code, const char* 
                                 std::pair<int, int> (*range)(const TStatList&),
                                 std::unique_ptr<TCustomStat> (*create)(const TStatClass&,
                                                                        const TStatList&, int)) {
-    return TStatClass{.ClassName = name, .CodeFormat = code, .CaptionFormat = caption,
-                      .HelpCodeFormat = help, .Group = 10, .Features = features,
-                      .HasParams = range != nullptr, .HasNumericValues = false,
-                      .ParamRangeFn = range, .Create = create};
+    return TStatClass{.ClassName = name,
+                      .CodeFormat = code,
+                      .CaptionFormat = caption,
+                      .HelpCodeFormat = help,
+                      .Group = 10,
+                      .Features = features,
+                      .HasParams = range != nullptr,
+                      .HasNumericValues = false,
+                      .ParamRangeFn = range,
+                      .Create = create};
 }
 
 constexpr TStatFeatures D = sfRefDraw;
@@ -334,35 +339,35 @@ const TStatClass TstChain2DrawsPos =
     ChainClass("TstChain2DrawsPos", "SDP2", "Переходы чисел между 2 тиражами с учетом позиции",
                nullptr, SD, nullptr, MakeStat<StChainPos<K::Numbers, 2>>);
 const TStatClass TstChain2Pos =
-    ChainClass("TstChain2Pos", "SDN%d", "Переходы чисел между 2 тиражами в %d позиции", "SDNx",
-               SD, PositionRange, MakeStat<StChainPos<K::Numbers, 2>>);
+    ChainClass("TstChain2Pos", "SDN%d", "Переходы чисел между 2 тиражами в %d позиции", "SDNx", SD,
+               PositionRange, MakeStat<StChainPos<K::Numbers, 2>>);
 const TStatClass TstChain3DrawsPos =
     ChainClass("TstChain3DrawsPos", "SDP3", "Переходы чисел между 3 тиражами с учетом позиции",
                nullptr, SD, nullptr, MakeStat<StChainPos<K::Numbers, 3>>);
 const TStatClass TstChain3Pos =
-    ChainClass("TstChain3Pos", "SDM%d", "Переходы чисел между 3 тиражами в %d позиции", "SDMx",
-               SD, PositionRange, MakeStat<StChainPos<K::Numbers, 3>>);
+    ChainClass("TstChain3Pos", "SDM%d", "Переходы чисел между 3 тиражами в %d позиции", "SDMx", SD,
+               PositionRange, MakeStat<StChainPos<K::Numbers, 3>>);
 const TStatClass TstChain2ChannelsAll = ChainClass(
     "TstChain2ChannelsAll", "SCV2", "Переходы каналов между 2 тиражами без учета позиции", nullptr,
     D, nullptr, MakeStat<StChainAll<K::Channels>>);
-const TStatClass TstChain2ChannelsPos = ChainClass(
-    "TstChain2ChannelsPos", "SCP2", "Переходы каналов между 2 тиражами с учетом позиции", nullptr,
-    SD, nullptr, MakeStat<StChainPos<K::Channels, 2>>);
+const TStatClass TstChain2ChannelsPos =
+    ChainClass("TstChain2ChannelsPos", "SCP2", "Переходы каналов между 2 тиражами с учетом позиции",
+               nullptr, SD, nullptr, MakeStat<StChainPos<K::Channels, 2>>);
 const TStatClass TstChain2Channel =
     ChainClass("TstChain2Channel", "SCN%d", "Переходы каналов между 2 тиражами в %d позиции",
                "SCNx", SD, PositionRange, MakeStat<StChainPos<K::Channels, 2>>);
-const TStatClass TstChain3ChannelsPos = ChainClass(
-    "TstChain3ChannelsPos", "SCP3", "Переходы каналов между 3 тиражами с учетом позиции", nullptr,
-    SD, nullptr, MakeStat<StChainPos<K::Channels, 3>>);
+const TStatClass TstChain3ChannelsPos =
+    ChainClass("TstChain3ChannelsPos", "SCP3", "Переходы каналов между 3 тиражами с учетом позиции",
+               nullptr, SD, nullptr, MakeStat<StChainPos<K::Channels, 3>>);
 const TStatClass TstChain3Channel =
     ChainClass("TstChain3Channel", "SCM%d", "Переходы каналов между 3 тиражами в %d позиции",
                "SCMx", SD, PositionRange, MakeStat<StChainPos<K::Channels, 3>>);
-const TStatClass TstChain2CnlCnt = ChainClass(
-    "TstChain2CnlCnt", "SC2C%d", "Переходы кол-ва чисел в %d канале между 2 тиражами", "SC2Cx", D,
-    ChannelCountRange, MakeStat<StChainCount<K::Channels, 2>>);
-const TStatClass TstChain3CnlCnt = ChainClass(
-    "TstChain3CnlCnt", "SC3C%d", "Переходы кол-ва чисел в %d канале между 3 тиражами", "SC3Cx", D,
-    ChannelCountRange, MakeStat<StChainCount<K::Channels, 3>>);
+const TStatClass TstChain2CnlCnt =
+    ChainClass("TstChain2CnlCnt", "SC2C%d", "Переходы кол-ва чисел в %d канале между 2 тиражами",
+               "SC2Cx", D, ChannelCountRange, MakeStat<StChainCount<K::Channels, 2>>);
+const TStatClass TstChain3CnlCnt =
+    ChainClass("TstChain3CnlCnt", "SC3C%d", "Переходы кол-ва чисел в %d канале между 3 тиражами",
+               "SC3Cx", D, ChannelCountRange, MakeStat<StChainCount<K::Channels, 3>>);
 const TStatClass TstChainChannels2InsideAll =
     ChainClass("TstChainChannels2InsideAll", "SDA2", "Переходы чисел в пределах каналов (все)",
                nullptr, D, nullptr, MakeStat<StChainInside<0>>);
@@ -373,28 +378,28 @@ const TStatClass TstChainChannels2InsideBad = ChainClass(
     "TstChainChannels2InsideBad", "SDZ2", "Переходы чисел в пределах каналов (N-0, не удачные)",
     nullptr, D, nullptr, MakeStat<StChainInside<2>>);
 const TStatClass TstChainChannels2InsideCnt = ChainClass(
-    "TstChainChannels2InsideCnt", "SDC2", "Переходы чисел в пределах каналов (количество)",
-    nullptr, D, nullptr, MakeStat<StChainInside<3>>);
+    "TstChainChannels2InsideCnt", "SDC2", "Переходы чисел в пределах каналов (количество)", nullptr,
+    D, nullptr, MakeStat<StChainInside<3>>);
 const TStatClass TstChain2SegmentsAll = ChainClass(
     "TstChain2SegmentsAll", "SSV2", "Переходы сегментов между 2 тиражами без учета позиции",
     nullptr, D, nullptr, MakeStat<StChainAll<K::Segments>>);
 const TStatClass TstChain2SegmentsPos = ChainClass(
-    "TstChain2SegmentsPos", "SSP2", "Переходы сегментов между 2 тиражами с учетом позиции",
-    nullptr, SD, nullptr, MakeStat<StChainPos<K::Segments, 2>>);
+    "TstChain2SegmentsPos", "SSP2", "Переходы сегментов между 2 тиражами с учетом позиции", nullptr,
+    SD, nullptr, MakeStat<StChainPos<K::Segments, 2>>);
 const TStatClass TstChain2Segment =
     ChainClass("TstChain2Segment", "SSN%d", "Переходы сегментов между 2 тиражами в %d позиции",
                "SSNx", SD, PositionRange, MakeStat<StChainPos<K::Segments, 2>>);
 const TStatClass TstChain3SegmentsPos = ChainClass(
-    "TstChain3SegmentsPos", "SSP3", "Переходы сегментов между 3 тиражами с учетом позиции",
-    nullptr, SD, nullptr, MakeStat<StChainPos<K::Segments, 3>>);
+    "TstChain3SegmentsPos", "SSP3", "Переходы сегментов между 3 тиражами с учетом позиции", nullptr,
+    SD, nullptr, MakeStat<StChainPos<K::Segments, 3>>);
 const TStatClass TstChain3Segment =
     ChainClass("TstChain3Segment", "SSM%d", "Переходы сегментов между 3 тиражами в %d позиции",
                "SSMx", SD, PositionRange, MakeStat<StChainPos<K::Segments, 3>>);
-const TStatClass TstChain2SgmCnt = ChainClass(
-    "TstChain2SgmCnt", "SS2C%d", "Переходы кол-ва чисел в %d сегменте между 2 тиражами", "SS2Cx",
-    D, SegmentCountRange, MakeStat<StChainCount<K::Segments, 2>>);
-const TStatClass TstChain3SgmCnt = ChainClass(
-    "TstChain3SgmCnt", "SS3C%d", "Переходы кол-ва чисел в %d сегменте между 3 тиражами", "SS3Cx",
-    D, SegmentCountRange, MakeStat<StChainCount<K::Segments, 3>>);
+const TStatClass TstChain2SgmCnt =
+    ChainClass("TstChain2SgmCnt", "SS2C%d", "Переходы кол-ва чисел в %d сегменте между 2 тиражами",
+               "SS2Cx", D, SegmentCountRange, MakeStat<StChainCount<K::Segments, 2>>);
+const TStatClass TstChain3SgmCnt =
+    ChainClass("TstChain3SgmCnt", "SS3C%d", "Переходы кол-ва чисел в %d сегменте между 3 тиражами",
+               "SS3Cx", D, SegmentCountRange, MakeStat<StChainCount<K::Segments, 3>>);
 
 }  // namespace tessara

@@ -27,7 +27,7 @@ namespace {
 
 template <int Mode>
 class StVarlen final : public TCustomGraphStat {
-public:
+  public:
     using TCustomGraphStat::TCustomGraphStat;
     static uint8_t Value(const uint8_t* n) { return VarlenReduce(n, Mode).Value; }
     bool CombMatches(const TCombination& c, const TStatDrawArray& sel, int, bool, bool) override {
@@ -38,11 +38,11 @@ public:
         bool wanted[256];
         for (int v = 0; v < 256; ++v) wanted[v] = RowsHaveWord(sel, 1, static_cast<uint16_t>(v));
         return FilterWithThreads(src, n, dst, exclude,
-                          [&](const TCombination& c) { return wanted[Value(c.n)]; });
+                                 [&](const TCombination& c) { return wanted[Value(c.n)]; });
     }
     int32_t GraphValue(const TCombination& c, int, bool, int) override { return Value(c.n); }
 
-protected:
+  protected:
     void AddValues(const uint8_t* n, TStatDrawArray& rows, bool track) override {
         Emit(rows, MakeKey(Value(n)), track);
     }
@@ -51,7 +51,7 @@ protected:
 // The characteristic number f of the newest sample draw and its multiples
 // up to 42, each counted when it came out in the draw after the sample.
 class StVarlenDynamic final : public TCustomStat {
-public:
+  public:
     using TCustomStat::TCustomStat;
     std::string ValueToText(const TStatDraw& row) const override {
         std::string s = std::to_string(row.Key.w[0]);
@@ -65,11 +65,12 @@ public:
     }
     int64_t FilterCombs(const TCombination* src, int64_t n, TCombination* dst,
                         const TStatDrawArray& sel, int, bool, bool exclude) override {
-        return FilterAnyNumber(src, n, dst, exclude,
-                               [&](int v) { return RowsHaveWord(sel, 1, static_cast<uint16_t>(v)); });
+        return FilterAnyNumber(src, n, dst, exclude, [&](int v) {
+            return RowsHaveWord(sel, 1, static_cast<uint16_t>(v));
+        });
     }
 
-protected:
+  protected:
     void AddDrawRowValues(int, int lastSampleIndex, bool, TStatDrawArray& rows) override {
         if (Draw.DrawNo != RefDraw.DrawNo) return;
         const TVarlenResult r = VarlenReduce(Draw.Numbers, 2);
@@ -89,18 +90,29 @@ protected:
 
 }  // namespace
 
-const TStatClass TstVarlen1{.ClassName = "TstVarlen1", .CodeFormat = "HCV1",
+const TStatClass TstVarlen1{.ClassName = "TstVarlen1",
+                            .CodeFormat = "HCV1",
                             .CaptionFormat = "Число Варлена 1 (только разность)",
-                            .HelpCodeFormat = nullptr, .Group = 11, .Features = sfSorted | sfNorm,
-                            .HasGraph = true, .Create = MakeStat<StVarlen<0>>};
-const TStatClass TstVarlen2{.ClassName = "TstVarlen2", .CodeFormat = "HCV2",
+                            .HelpCodeFormat = nullptr,
+                            .Group = 11,
+                            .Features = sfSorted | sfNorm,
+                            .HasGraph = true,
+                            .Create = MakeStat<StVarlen<0>>};
+const TStatClass TstVarlen2{.ClassName = "TstVarlen2",
+                            .CodeFormat = "HCV2",
                             .CaptionFormat = "Число Варлена 2 (разность + сложение, если {0,1})",
-                            .HelpCodeFormat = nullptr, .Group = 11, .Features = sfSorted | sfNorm,
-                            .HasGraph = true, .Create = MakeStat<StVarlen<1>>};
-const TStatClass TstVarlen3{.ClassName = "TstVarlen3", .CodeFormat = "HCV3",
+                            .HelpCodeFormat = nullptr,
+                            .Group = 11,
+                            .Features = sfSorted | sfNorm,
+                            .HasGraph = true,
+                            .Create = MakeStat<StVarlen<1>>};
+const TStatClass TstVarlen3{.ClassName = "TstVarlen3",
+                            .CodeFormat = "HCV3",
                             .CaptionFormat = "Числа Варлена 3 (динамический, только фильтр)",
-                            .HelpCodeFormat = nullptr, .Group = 11,
-                            .Features = sfSorted | sfRefDraw, .HasNumericValues = false,
+                            .HelpCodeFormat = nullptr,
+                            .Group = 11,
+                            .Features = sfSorted | sfRefDraw,
+                            .HasNumericValues = false,
                             .Create = MakeStat<StVarlenDynamic>};
 
 }  // namespace tessara
