@@ -5,7 +5,8 @@
 # program, openbox draws the window's caption in them (scripts/update_trial.sh).
 # locales makes ru_RU.UTF-8, the locale the program is tried and tested under;
 # ccache keeps compiled objects between builds of several checkouts; the
-# openssl command makes the certificate authority of the https tests.
+# openssl command makes the certificate authority of the https tests;
+# clang-format checks the layout of the code (scripts/check_format.sh).
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libsqlite3-dev
   qt6-translations-l10n
   fonts-dejavu-core xvfb xauth imagemagick xdotool openbox
-  locales ccache openssl
+  locales ccache openssl clang-format
 )
 
 missing=()

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors and runs
-# every test; then builds the core and command-line tests once more with the
+# Installs what is missing, checks the code's format, builds everything with
+# warnings as errors and runs every test; then builds the core and command-line tests once more with the
 # address and undefined-behaviour sanitizers (the asan preset) and runs them.
 # TESSARA_SKIP_ASAN=1 leaves the sanitizer run out.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/bootstrap.sh"
+# Code that differs from .clang-format fails before anything is built.
+bash "$root/scripts/check_format.sh"
 build="${TESSARA_TEST_BUILD_DIR:-$root/build/test}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARA_WERROR=ON \
   -DTESSARA_BUILD_TESTS=ON > /dev/null
