@@ -7,7 +7,7 @@
 #include <ctime>
 #include <random>
 
-#include "app/versions.h"
+#include "base/versions.h"
 #include "model/dates.h"
 #include "model/encoding.h"
 #include "model/error.h"

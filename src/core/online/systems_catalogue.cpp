@@ -9,8 +9,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/versions.h"
 #include "app/workspace.h"
+#include "base/versions.h"
 #include "base/view_keys.h"
 #include "combs/comb_list.h"
 #include "model/dates.h"
