@@ -171,7 +171,7 @@ tessara::TRowRanges CombsTab::SelectedRanges() const {
 }
 
 void CombsTab::SelectAll() {
-    tessara::BusyGuard busy(ws_.GetHost(), tessara::MsgPleaseWait);
+    tessara::BusyGuard busy(ws_.GetHost(), tessara::StatusPleaseWait);
     lvCombs_->selectAll();
 }
 
