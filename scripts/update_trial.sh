@@ -2,7 +2,7 @@
 # The self-update tried end to end as a user would (not run by the tests).
 # It builds the program twice from the same source, the second time under
 # the next version number (TESSARA_VERSION_OVERRIDE: only
-# src/core/app/versions.cpp recompiles), serves that version from a local
+# src/core/base/versions.cpp recompiles), serves that version from a local
 # tessara-server and lets a portable copy of the first build find, show,
 # install it and restart in the real window under Xvfb; then it offers a
 # forged package, which must be refused with the installation left byte for
@@ -199,7 +199,7 @@ trap restore_build EXIT
 cmake -S "$root" -B "$build" -DTESSARA_VERSION_OVERRIDE="$new" > /dev/null
 cmake --build "$build" --target tessara tessara-cli | tee "$trial/build-new.log"
 compiled="$(grep -c 'Building CXX object' "$trial/build-new.log" || true)"
-grep -q 'Building CXX object src/core/CMakeFiles/tessara_core.dir/app/versions.cpp.o' \
+grep -q 'Building CXX object src/core/CMakeFiles/tessara_core.dir/base/versions.cpp.o' \
   "$trial/build-new.log" && [ "$compiled" = 1 ] ||
   fail "the build under $new compiled $compiled files, not only versions.cpp"
 cp "$build/src/gui/tessara" "$build/src/cli/tessara-cli" "$trial/new/"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ostream>
 
+#include "app/startup.h"
+#include "base/messages.h"
 #include "model/error.h"
 #include "model/files.h"
 #include "model/game.h"
@@ -41,7 +43,7 @@ std::unique_ptr<Workspace> CommandContext::OpenWorkspace(ConsoleHost& host) cons
     try {
         ws->LoadViewOptions();
     } catch (const std::exception& e) {
-        host.ShowError(std::string("Ошибка загрузки параметров программы!\r\r") + e.what());
+        host.ShowError(MsgStartupParamsError + std::string(e.what()));
     }
     ws->LoadConfig();
     ws->LoadProxySettings();
@@ -58,7 +60,7 @@ std::unique_ptr<Workspace> CommandContext::OpenReadOnly(ConsoleHost& host) const
         try {
             ws->StakesFile().OpenReadOnly(stakesPath);
         } catch (const Error& e) {
-            host.ShowError(std::string("Ошибка чтения файла ставок!\r\r") + e.what());
+            host.ShowError(MsgStakesReadFailed + std::string(e.what()));
             return nullptr;
         }
         ws->RefreshStakesGrid(true, false);
@@ -66,7 +68,7 @@ std::unique_ptr<Workspace> CommandContext::OpenReadOnly(ConsoleHost& host) const
     try {
         ws->LoadViewOptions();
     } catch (const std::exception& e) {
-        host.ShowError(std::string("Ошибка загрузки параметров программы!\r\r") + e.what());
+        host.ShowError(MsgStartupParamsError + std::string(e.what()));
     }
     ws->LoadConfig();
     ws->LoadProxySettings();
@@ -118,8 +120,7 @@ bool CommandContext::ExpectArgs(size_t min, size_t max,
         }
     if (Args.size() < min) {
         const size_t missing = Args.size();
-        Refuse("не хватает параметра " +
-               (missing < names.size() ? names[missing] : std::string("")));
+        Refuse(MsgMissingParameter + (missing < names.size() ? names[missing] : std::string("")));
         return false;
     }
     if (Args.size() > max) {

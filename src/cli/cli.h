@@ -11,6 +11,12 @@
 
 namespace tessara::cli {
 
+// Errors the commands print alike.
+inline constexpr const char* MsgNoStatMethod = "Ошибка: нет метода расчета статистики с кодом ";
+inline constexpr const char* MsgDrawNotInArchive = "Ошибка: тираж {} не найден в архиве\n";
+inline constexpr const char* MsgArchiveEmpty = "Ошибка: архив тиражей пуст\n";
+inline constexpr const char* MsgMissingParameter = "не хватает параметра ";
+
 // The console host: messages go to the error stream, questions are answered
 // by the --yes flag (No otherwise), status texts are not shown.
 class ConsoleHost : public Host {

@@ -153,7 +153,7 @@ int Filter(CommandContext& c) {
     if (!ws) return 1;
     const int method = ws->Stats().FindMethod(code);
     if (method < 0) {
-        c.Err << "Ошибка: нет метода расчета статистики с кодом " << code << "\n";
+        c.Err << MsgNoStatMethod << code << "\n";
         return 1;
     }
     if (!StartList(start, *ws)) return 1;

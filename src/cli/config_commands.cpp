@@ -60,7 +60,7 @@ int Set(CommandContext& c) {
     // A value may itself begin with "-" (a formula such as "-n1/8").
     static const char* const kNames[] = {"РАЗДЕЛ", "КЛЮЧ", "ЗНАЧЕНИЕ"};
     if (c.Args.size() < 3)
-        return c.Refuse(std::string("не хватает параметра ") + kNames[c.Args.size()]);
+        return c.Refuse(std::string(MsgMissingParameter) + kNames[c.Args.size()]);
     if (c.Args.size() > 3) return c.Refuse("лишний параметр \"" + c.Args[3] + "\"");
     const std::string& section = c.Args[0];
     const std::string& key = c.Args[1];

@@ -1,4 +1,6 @@
 // tessara-cli draws ...: the draw archive without a window.
+#include <fmt/format.h>
+
 #include <climits>
 #include <cstdint>
 #include <ostream>
@@ -11,6 +13,8 @@
 namespace tessara::cli {
 
 namespace {
+
+constexpr const char* kDateFlagsClash = "--date и --no-date не совместимы";
 
 constexpr const char* kListHeader = "Тираж\t1\t2\t3\t4\t5\t6\tE\tS\tДата тиража";
 
@@ -62,7 +66,7 @@ int Add(CommandContext& c) {
     const std::string dateOption = c.TakeOption("--date", "");
     int number = 0;
     if (!numberText.empty() && !c.ReadInt("--number", numberText, 1, INT32_MAX, number)) return 2;
-    if (noDate && hasDate) return c.Refuse("--date и --no-date не совместимы");
+    if (noDate && hasDate) return c.Refuse(kDateFlagsClash);
     if (!c.ExpectArgs(1, 1, {"\"n1;n2;n3;n4;n5;n6;e\""})) return 2;
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenWorkspace(host);
@@ -91,7 +95,7 @@ int Edit(CommandContext& c) {
     const bool hasDate = c.HasOption("--date");
     const std::string dateOption = c.TakeOption("--date", "");
     int drawNo;
-    if (noDate && hasDate) return c.Refuse("--date и --no-date не совместимы");
+    if (noDate && hasDate) return c.Refuse(kDateFlagsClash);
     if (!c.ExpectArgs(2, 2, {"НОМЕР", "\"n1;n2;n3;n4;n5;n6;e\""}) ||
         !c.ReadInt("НОМЕР", c.Args[0], 1, INT32_MAX, drawNo))
         return 2;
@@ -100,7 +104,7 @@ int Edit(CommandContext& c) {
     if (!ws) return 1;
     const int index = ws->Archive().FindDrawIndex(drawNo);
     if (index < 0) {
-        c.Err << "Ошибка: тираж " << drawNo << " не найден в архиве\n";
+        c.Err << fmt::format(MsgDrawNotInArchive, drawNo);
         return 1;
     }
     TDrawRecord draw = ws->Archive()[index];
@@ -132,7 +136,7 @@ int Delete(CommandContext& c) {
     if (!ws) return 1;
     for (int n : numbers)
         if (ws->Archive().FindDrawIndex(n) < 0) {
-            c.Err << "Ошибка: тираж " << n << " не найден в архиве\n";
+            c.Err << fmt::format(MsgDrawNotInArchive, n);
             return 1;
         }
     return ws->DeleteDraws(numbers) ? 0 : 1;
@@ -155,7 +159,7 @@ int Export(CommandContext& c) {
     auto ws = c.OpenReadOnly(host);
     if (!ws) return 1;
     if (ws->Archive().Empty()) {
-        c.Err << "Ошибка: архив тиражей пуст\n";
+        c.Err << MsgArchiveEmpty;
         return 1;
     }
     return ws->ExportDraws(c.Args[0]) ? 0 : 1;
@@ -171,7 +175,7 @@ int Info(CommandContext& c) {
     if (!ws) return 1;
     const int index = ws->Archive().FindDrawIndex(drawNo);
     if (index < 0) {
-        c.Err << "Ошибка: тираж " << drawNo << " не найден в архиве\n";
+        c.Err << fmt::format(MsgDrawNotInArchive, drawNo);
         return 1;
     }
     TDrawRecord d = ws->Archive()[index];

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "base/ini_file.h"
+#include "base/messages.h"
 #include "base/view_keys.h"
 #include "cli.h"
 #include "export/grid_sheets.h"
@@ -75,7 +76,7 @@ int ExportGrid(CommandContext& c, Grid grid) {
                     SortRatingRows(rows, ws->RatingsSortColumn(), ws->RatingsSortDescending());
                     ratings.Assign(std::move(rows));
                 } catch (const Error& e) {
-                    host.ShowError("Ошибка чтения файла рейтинга!\r\r" + std::string(e.what()));
+                    host.ShowError(MsgRatingsReadFailed + std::string(e.what()));
                     return 1;
                 }
             }

@@ -15,13 +15,14 @@ namespace tessara::cli {
 
 namespace {
 
+constexpr const char* kMsgNoScenarioLines = "Файл \"{}\" не содержит строк сценария";
+
 bool ReadLines(CommandContext& c, const std::string& path, std::vector<std::string>& lines) {
     try {
         lines = ParseScenarioText(ReadFileBytes(path));
         return true;
     } catch (const Error& e) {
-        c.Err << "Ошибка: " << ConsoleText("Ошибка чтения файла \"" + path + "\"!\r\r" + e.what())
-              << "\n";
+        c.Err << "Ошибка: " << ConsoleText(fmt::format(MsgReadFileFailed, path, e.what())) << "\n";
         return false;
     }
 }
@@ -110,7 +111,7 @@ int Get(CommandContext& c) {
     try {
         WriteFileAtomic(out, FormatScenarioText(lines));
     } catch (const Error& e) {
-        host.ShowError(fmt::format("Ошибка записи в файл \"{}\"!\r\r{}", out, e.what()));
+        host.ShowError(fmt::format(MsgWriteToFileFailed, out, e.what()));
         return 1;
     }
     c.Out << "Сценарий #" << id << " сохранён в \"" << out << "\" (" << lines.size() << " строк)\n";
@@ -136,7 +137,7 @@ int Publish(CommandContext& c) {
     std::vector<std::string> lines;
     if (!ReadLines(c, c.Args[0], lines)) return 1;
     if (lines.empty()) {
-        host.ShowError("Файл \"" + c.Args[0] + "\" не содержит строк сценария");
+        host.ShowError(fmt::format(kMsgNoScenarioLines, c.Args[0]));
         return 1;
     }
     ScriptLibrary& lib = ws->Library();
@@ -165,7 +166,7 @@ int Replace(CommandContext& c) {
     std::vector<std::string> lines;
     if (!ReadLines(c, c.Args[1], lines)) return 1;
     if (lines.empty()) {
-        host.ShowError("Файл \"" + c.Args[1] + "\" не содержит строк сценария");
+        host.ShowError(fmt::format(kMsgNoScenarioLines, c.Args[1]));
         return 1;
     }
     ScriptLibrary& lib = ws->Library();

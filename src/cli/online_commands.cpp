@@ -10,6 +10,7 @@
 #include "cli.h"
 #include "model/game.h"
 #include "online/online_client.h"
+#include "online/proxy_list.h"
 
 namespace tessara::cli {
 
@@ -70,11 +71,11 @@ int Download(CommandContext& c) {
 const char* ModeCaption(int mode) {
     switch (mode) {
         case 1:
-            return "Автоматический поиск сервера (возможны задержки)";
+            return CaptionAutoProxy;
         case 2:
-            return "Ручной выбор proxy-сервера:";
+            return CaptionManualProxy;
         default:
-            return "Не использовать proxy-сервер";
+            return CaptionNoProxy;
     }
 }
 

@@ -43,14 +43,11 @@ void PrintRule(std::ostream& out, const TRegularStake& r) {
 
 // "1,3,5" as 0-based rows of a list of count rules.
 bool ReadRows(const std::string& text, int count, std::vector<int>& rows) {
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ',' || text[i] == ';') {
-            int n = 0;
-            if (!ReadIntIn(text.substr(start, i - start), 1, count, n)) return false;
-            rows.push_back(n - 1);
-            start = i + 1;
-        }
+    for (const std::string_view word : SplitListWords(text)) {
+        int n = 0;
+        if (!ReadIntIn(std::string(word), 1, count, n)) return false;
+        rows.push_back(n - 1);
+    }
     return !rows.empty();
 }
 

@@ -25,8 +25,7 @@ bool ReadScenario(CommandContext& c, const std::string& path, std::vector<std::s
         lines = ParseScenarioText(ReadFileBytes(path));
         return true;
     } catch (const Error& e) {
-        c.Err << "Ошибка: " << ConsoleText("Ошибка чтения файла \"" + path + "\"!\r\r" + e.what())
-              << "\n";
+        c.Err << "Ошибка: " << ConsoleText(fmt::format(MsgReadFileFailed, path, e.what())) << "\n";
         return false;
     }
 }
@@ -138,7 +137,7 @@ int RunOrTest(CommandContext& c, bool test) {
     std::vector<std::string> lines;
     if (!ReadScenario(c, c.Args[0], lines)) return 1;
     if (ws->Archive().Empty()) {
-        c.Err << "Ошибка: архив тиражей пуст\n";
+        c.Err << MsgArchiveEmpty;
         return 1;
     }
     if (test && count > TScenarioRunner::MaxTestCount(*ws)) {

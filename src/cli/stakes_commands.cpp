@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "base/messages.h"
 #include "cli.h"
 #include "model/encoding.h"
 #include "model/error.h"
@@ -50,7 +51,7 @@ int List(CommandContext& c) {
             return true;
         });
     } catch (const Error& e) {
-        host.ShowError("Ошибка чтения записи из файла ставок!\r\r" + std::string(e.what()));
+        host.ShowError(MsgStakeRecordReadFailed + std::string(e.what()));
     }
     return Done(host, true);
 }
@@ -135,8 +136,7 @@ int Delete(CommandContext& c) {
     auto ws = OpenWithRatings(c, host);
     if (!ws) return 1;
     if (!ws->HasStakes()) {
-        host.ShowError(std::string("Ошибка удаления записи из файла ставок!\r\r") +
-                       MsgStakesFileNotOpen);
+        host.ShowError(std::string(MsgStakeDeleteFailed) + MsgStakesFileNotOpen);
         return 1;
     }
     if (!rows.empty() && last > ws->StakesCount()) {
@@ -171,7 +171,7 @@ bool ReadRatingRows(const Workspace& ws, ConsoleHost& host, TRatingsArray& rows)
     try {
         rows = ParseRatingsFile(ReadFileBytes(path));
     } catch (const Error& e) {
-        host.ShowError("Ошибка чтения файла рейтинга!\r\r" + std::string(e.what()));
+        host.ShowError(MsgRatingsReadFailed + std::string(e.what()));
         return false;
     }
     SortRatingRows(rows, ws.RatingsSortColumn(), ws.RatingsSortDescending());
@@ -240,7 +240,7 @@ int RatingsLuck(CommandContext& c) {
     try {
         rows = LuckRowsFromStakes(ws->StakesFile(), names);
     } catch (const Error& e) {
-        host.ShowError("Ошибка чтения записи из файла ставок!\r\r" + std::string(e.what()));
+        host.ShowError(MsgStakeRecordReadFailed + std::string(e.what()));
         return 1;
     }
     PrintLuckTable(c.Out, LuckTestOf(ws->Config(), options).JudgeAll(rows));

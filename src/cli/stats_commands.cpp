@@ -1,4 +1,6 @@
 // tessara-cli stats ...: the statistic registry and the values of draws.
+#include <fmt/format.h>
+
 #include <ostream>
 
 #include "cli.h"
@@ -39,12 +41,12 @@ int Values(CommandContext& c) {
     if (!ws) return 1;
     const int method = ws->Stats().FindMethod(c.Args[0]);
     if (method < 0) {
-        c.Err << "Ошибка: нет метода расчета статистики с кодом " << c.Args[0] << "\n";
+        c.Err << MsgNoStatMethod << c.Args[0] << "\n";
         return 1;
     }
     const int index = ws->Archive().FindDrawIndex(drawNo);
     if (index < 0) {
-        c.Err << "Ошибка: тираж " << drawNo << " не найден в архиве\n";
+        c.Err << fmt::format(MsgDrawNotInArchive, drawNo);
         return 1;
     }
     const bool sorted = sortedFlag || ws->SortedDraws();
@@ -106,7 +108,7 @@ int Table(CommandContext& c) {
     if (!c.ExpectArgs(1, 1, {"КОД"})) return 2;
     const int method = ws->Stats().FindMethod(c.Args[0]);
     if (method < 0) {
-        c.Err << "Ошибка: нет метода расчета статистики с кодом " << c.Args[0] << "\n";
+        c.Err << MsgNoStatMethod << c.Args[0] << "\n";
         return 1;
     }
     TValueTable table = ComputeValueTable(ws->StatSource(), method, o);

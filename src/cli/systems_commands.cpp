@@ -112,8 +112,7 @@ bool ReadSystemFile(CommandContext& c, const std::string& path, TNormalisedCombs
         combs = NormaliseSystemCombs(SplitLines(Cp1251ToUtf8(ReadFileBytes(path))));
         return true;
     } catch (const Error& e) {
-        c.Err << "Ошибка: " << ConsoleText("Ошибка чтения файла \"" + path + "\"!\r\r" + e.what())
-              << "\n";
+        c.Err << "Ошибка: " << ConsoleText(fmt::format(MsgReadFileFailed, path, e.what())) << "\n";
         return false;
     }
 }
@@ -307,8 +306,7 @@ int Make(CommandContext& c) {
         else
             WriteFileAtomic(out, Utf8ToCp1251(text));
     } catch (const Error& e) {
-        c.Err << "Ошибка: " << ConsoleText("Ошибка записи файла \"" + path + "\"!\r\r" + e.what())
-              << "\n";
+        c.Err << "Ошибка: " << ConsoleText(fmt::format(MsgWriteFileFailed, path, e.what())) << "\n";
         return 1;
     }
     c.Out << fmt::format("Система «{}» на {} чисел: {} комбинаций{}\n", GuaranteeText(t, m), v,

@@ -169,16 +169,13 @@ int FilterNumbers(CommandContext& c) {
     bool ok = keep != remove && c.Args.size() == 1;
     if (ok) {
         // The numbers as "5;12" or "5,12".
-        const std::string& text = c.Args[0];
-        size_t pos = 0;
-        while (ok && pos <= text.size()) {
-            const size_t end = std::min(text.find_first_of(";,", pos), text.size());
-            const std::string_view word = Trim(std::string_view(text).substr(pos, end - pos));
-            pos = end + 1;
+        for (const std::string_view typed : SplitListWords(c.Args[0])) {
+            const std::string_view word = Trim(typed);
             if (word.empty()) continue;
             int32_t n;
             ok = TryStrToInt(word, n) && n >= 1 && n <= MaxNumber;
-            if (ok) numbers.push_back(n);
+            if (!ok) break;
+            numbers.push_back(n);
         }
         ok = ok && !numbers.empty();
     }

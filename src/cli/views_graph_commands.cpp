@@ -49,7 +49,7 @@ int Graph(CommandContext& c) {
     const TStatList& stats = ws->Stats();
     const int method = stats.FindMethod(c.Args[0]);
     if (method < 0) {
-        c.Err << "Ошибка: нет метода расчета статистики с кодом " << c.Args[0] << "\n";
+        c.Err << MsgNoStatMethod << c.Args[0] << "\n";
         return 1;
     }
     if (!stats.HasGraph(method)) {

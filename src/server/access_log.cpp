@@ -15,6 +15,8 @@ namespace tessara::server {
 
 namespace {
 
+constexpr const char* kMsgOpenFailed = "Не удалось открыть журнал запросов \"{}\"";
+
 std::string Printable(const std::string& text, size_t maxBytes) {
     std::string out;
     for (const char ch : text.substr(0, maxBytes)) {
@@ -33,12 +35,11 @@ TAccessLog::TAccessLog(const std::string& path) {
     // Appending only, and never through a symbolic link.
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
-    if (fd < 0)
-        throw Error("Не удалось открыть журнал запросов \"" + path + "\": " + ErrnoText(errno));
+    if (fd < 0) throw Error(fmt::format(kMsgOpenFailed, path) + ": " + ErrnoText(errno));
     file_ = ::fdopen(fd, "a");
     if (!file_) {
         ::close(fd);
-        throw Error("Не удалось открыть журнал запросов \"" + path + "\"");
+        throw Error(fmt::format(kMsgOpenFailed, path));
     }
 }
 

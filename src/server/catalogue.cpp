@@ -17,6 +17,10 @@ namespace tessara::server {
 
 namespace {
 
+constexpr const char* kMsgFieldTooLong = "Слишком длинное значение поля {}";
+constexpr const char* kMsgControlChars =
+    "Поле {} содержит управляющие символы: допустимы только табуляция и переводы строк";
+
 // A request the catalogue turns down; its text goes into the "<error>" row.
 struct Refused : std::runtime_error {
     explicit Refused(const std::string& text) : std::runtime_error(text) {}
@@ -43,7 +47,7 @@ const std::string* FindField(const TFormFields& f, const char* name) {
 std::string RawField(const TFormFields& f, const char* name, size_t maxBytes) {
     const std::string* v = FindField(f, name);
     if (!v) return {};
-    if (v->size() > maxBytes) throw Refused(fmt::format("Слишком длинное значение поля {}", name));
+    if (v->size() > maxBytes) throw Refused(fmt::format(kMsgFieldTooLong, name));
     return *v;
 }
 
@@ -54,10 +58,7 @@ void CheckText(std::string_view text, const char* name) {
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f)
-            throw Refused(fmt::format(
-                "Поле {} содержит управляющие символы: допустимы только табуляция и переводы "
-                "строк",
-                name));
+            throw Refused(fmt::format(kMsgControlChars, name));
     }
     if (!IsValidUtf8(text))
         throw Refused(fmt::format("Поле {} передано не в кодировке UTF-8", name));
@@ -65,10 +66,7 @@ void CheckText(std::string_view text, const char* name) {
     for (size_t i = 0; i + 1 < text.size(); ++i)
         if (static_cast<unsigned char>(text[i]) == 0xC2 &&
             static_cast<unsigned char>(text[i + 1]) <= 0x9F)
-            throw Refused(fmt::format(
-                "Поле {} содержит управляющие символы: допустимы только табуляция и переводы "
-                "строк",
-                name));
+            throw Refused(fmt::format(kMsgControlChars, name));
 }
 
 // A text field as EscapeText wrote it; maxChars counts characters of the
@@ -79,7 +77,7 @@ std::string TextField(const TFormFields& f, const char* name, size_t maxChars,
     std::string text = UnescapeText(raw);
     CheckText(text, name);
     if (Utf8Length(text) > maxChars || text.size() > maxBytes)
-        throw Refused(fmt::format("Слишком длинное значение поля {}", name));
+        throw Refused(fmt::format(kMsgFieldTooLong, name));
     return text;
 }
 
@@ -483,8 +481,8 @@ std::string TCatalogue::PutScript(const TFormFields& f) {
         const std::string title(Trim(TextField(f, "scr_title", MaxTitleChars)));
         const std::string descr = TextField(f, "scr_descr", MaxDescrBytes, MaxDescrBytes);
         const std::string script = TextField(f, "scr_script", MaxScriptBytes, MaxScriptBytes);
-        if (title.empty()) throw Refused("Название сценария должно быть указано обязательно!");
-        if (c.Name.empty()) throw Refused("Имя автора должно быть указано обязательно!");
+        if (title.empty()) throw Refused(MsgTitleEmpty);
+        if (c.Name.empty()) throw Refused(MsgAuthorEmpty);
         if (Trim(script).empty()) throw Refused("Сценарий не содержит ни одной строки");
         const int64_t ownId = id > 0 ? id : -1;
         if (id > 0) CheckOwner(db_, "scripts", "Сценарий", id, c);
@@ -679,14 +677,13 @@ std::string TCatalogue::PutSystem(const TFormFields& f) {
         } catch (const Error& e) {
             throw Refused(std::string("Список комбинаций: ") + e.what());
         }
-        if (title.empty()) throw Refused("Название системы должно быть указано обязательно!");
-        if (c.Name.empty()) throw Refused("Имя автора должно быть указано обязательно!");
+        if (title.empty()) throw Refused(MsgSystemTitleEmpty);
+        if (c.Name.empty()) throw Refused(MsgAuthorEmpty);
         if (clen != 6) throw Refused("Поддерживаются только комбинации из 6 чисел");
-        if (nums < 7 || nums > 42)
-            throw Refused("Указано недопустмое количество используемых чисел!");
-        if (olap < 0 || olap > 5) throw Refused("Указан недопустмый размер блока!");
+        if (nums < 7 || nums > 42) throw Refused(MsgSystemNumsBad);
+        if (olap < 0 || olap > 5) throw Refused(MsgSystemOlapBad);
         const int lines = CheckSystemLines(clist, nums);
-        if (lines == 0) throw Refused("Содержимое системы должно быть указано обязательно!");
+        if (lines == 0) throw Refused(MsgSystemCombsEmpty);
         if (lines != csize)
             throw Refused(
                 fmt::format("Количество комбинаций ( {} ) отличается от указанного значения ( {} )",

@@ -1,6 +1,7 @@
 #include "sqlite_db.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -17,6 +18,9 @@ namespace tessara::server {
 
 namespace {
 
+constexpr const char* kMsgOpenFailed = "Не удалось открыть базу данных \"{}\": {}";
+constexpr const char* kMsgBackupFailed = "Ошибка резервного копирования: ";
+
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
     throw Error(what + ": " + (db ? sqlite3_errmsg(db) : "нет соединения"));
 }
@@ -31,7 +35,7 @@ TSqliteDb::TSqliteDb(const std::string& path) {
         const std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);
         db_ = nullptr;
-        throw Error("Не удалось открыть базу данных \"" + path + "\": " + text);
+        throw Error(fmt::format(kMsgOpenFailed, path, text));
     }
     sqlite3_busy_timeout(db_, 5000);
 }
@@ -111,7 +115,7 @@ void BackupDatabase(const std::string& source, const std::string& target) {
     if (sqlite3_open_v2(source.c_str(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         const std::string text = src ? sqlite3_errmsg(src) : "нет памяти";
         sqlite3_close(src);
-        throw Error("Не удалось открыть базу данных \"" + source + "\": " + text);
+        throw Error(fmt::format(kMsgOpenFailed, source, text));
     }
     const std::string part = target + ".part~";
     ::unlink(part.c_str());
@@ -131,7 +135,7 @@ void BackupDatabase(const std::string& source, const std::string& target) {
         fail("Не удалось создать файл \"" + part +
              "\": " + (dst ? sqlite3_errmsg(dst) : "нет памяти"));
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b) fail(std::string("Ошибка резервного копирования: ") + sqlite3_errmsg(dst));
+    if (!b) fail(kMsgBackupFailed + std::string(sqlite3_errmsg(dst)));
     // All pages in one step, under one read transaction: writers go on
     // (WAL), and the copy is the database as of one moment.
     int rc = SQLITE_OK;
@@ -141,8 +145,7 @@ void BackupDatabase(const std::string& source, const std::string& target) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        fail(std::string("Ошибка резервного копирования: ") + sqlite3_errstr(rc));
+    if (rc != SQLITE_DONE) fail(kMsgBackupFailed + std::string(sqlite3_errstr(rc)));
     // The copy is a single file that needs no WAL beside it.
     char* message = nullptr;
     std::string check;

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/versions.h"
+#include "base/versions.h"
 #include "cli.h"
 #include "local_server.h"
 #include "model/files.h"

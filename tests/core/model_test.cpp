@@ -111,6 +111,11 @@ TEST(TextForms, IntLists) {
     std::string words = "1";
     for (size_t i = 0; i < MaxIntListSize; ++i) words += ",1";
     EXPECT_TRUE(ParseIntList(words).empty());
+    // The words as typed: empty ones count, so a stray separator is seen.
+    using W = std::vector<std::string_view>;
+    EXPECT_EQ(SplitListWords(""), W{""});
+    EXPECT_EQ(SplitListWords(" 5;12 "), (W{" 5", "12 "}));
+    EXPECT_EQ(SplitListWords("1;,2;"), (W{"1", "", "2", ""}));
 }
 
 TEST(Matching, CountsAndMatchedNumbers) {
@@ -139,6 +144,11 @@ TEST(Matching, DistinctNumbersAndRandomSubset) {
     EXPECT_EQ(CountDistinctNumbers(combs, 0), 0);
     EXPECT_EQ(CountDistinctNumbers(combs, 3), 8);  // numbers outside 1..42 are not counted
     EXPECT_EQ(CollectDistinctNumbers(combs, 3), (TByteArray{1, 2, 3, 4, 5, 6, 7, 8}));
+    // A limit stops early; bytes above 42 neither count nor use up the limit.
+    const TCombination damaged[] = {{{43, 9, 0, 255, 10, 1}}, {{200, 2, 9, 3, 44, 4}}};
+    EXPECT_EQ(CollectDistinctNumbers(damaged, 2), (TByteArray{9, 10, 1, 2, 3, 4}));
+    EXPECT_EQ(CollectDistinctNumbers(damaged, 2, 4), (TByteArray{9, 10, 1, 2}));
+    EXPECT_EQ(CollectDistinctNumbers(combs, 3, 0), TByteArray{});
 
     const std::mt19937 before = RandomGenerator();
     const TStakeNumbers s = RandomNumberSubset(combs, 3, 10);

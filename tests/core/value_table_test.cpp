@@ -17,6 +17,7 @@
 #include "stats/prefetch.h"
 #include "stats/stat_list.h"
 #include "test_support.h"
+#include "views/number_filter.h"
 
 namespace tessara {
 namespace {
@@ -458,8 +459,8 @@ TEST_F(ValueTableTest, FiltersAgreeWithTheirTests) {
 TEST_F(ValueTableTest, NumberFilterAndTheReferenceDraw) {
     GenerateFull();
     ws.MakeUndoCopy(false);
-    EXPECT_THROW(FilterByNumbers(ws, {}, "", false, "Карта"), Error);
-    FilterByNumbers(ws, {12, 7}, "12; 7", false, "Схема");
+    EXPECT_FALSE(FilterCombsByNumbers(ws, {}, false, "Карта"));
+    EXPECT_TRUE(FilterCombsByNumbers(ws, {12, 7}, false, "Схема"));
     EXPECT_EQ(ws.CombsCount(), 5245786 - 3838380);
     EXPECT_EQ(ws.FilterLog().back().Caption, "Схема");
     // An offset past the archive makes the first draw the reference.

@@ -13,8 +13,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/versions.h"
 #include "app/workspace.h"
+#include "base/versions.h"
 #include "draws/draws_model.h"
 #include "draws/form_draw.h"
 #include "gui_test_support.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "app/versions.h"
 #include "app/workspace.h"
+#include "base/versions.h"
 #include "model/error.h"
 #include "online/base64.h"
 #include "online/server_rows.h"

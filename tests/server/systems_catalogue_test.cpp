@@ -180,7 +180,8 @@ TEST(SystemGame, MapsTheListNumbersInOrderOfFirstAppearance) {
     ws.ReserveCombs(2, 0);
     ws.Combs().Append(Comb({5, 12, 3, 40, 7, 19}));
     ws.Combs().Append(Comb({28, 3, 5, 7, 12, 40}));
-    EXPECT_EQ(DistinctListNumbers(ws.Combs()), (std::vector<uint8_t>{5, 12, 3, 40, 7, 19, 28}));
+    EXPECT_EQ(CollectDistinctNumbers(ws.Combs().Data(), ws.Combs().Count()),
+              (std::vector<uint8_t>{5, 12, 3, 40, 7, 19, 28}));
     fs::create_directories(dir.File("Systems"));
     WriteBytes(SystemFileName(dir.Path(), 7, 5, 3),
                "01 02 03 04 05 07\r\n1,2,3,4,5,6\r\n02 03 04 05 06 07\r\n");

@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/versions.h"
+#include "base/versions.h"
 #include "base/view_keys.h"
 #include "model/error.h"
 #include "online/draws_download.h"

@@ -51,7 +51,25 @@ Workspace::Workspace(Host& host, std::string dataDir)
             [this]() -> const std::vector<std::string>& { return scenario_; },
             [this](const std::vector<std::string>& lines) { return ReplaceScenario(lines); }});
     systems_ = std::make_unique<SystemsCatalogue>(
-        host_, *this, [this]() -> const TOnlineConfig& { return online_->Settings(); });
+        host_, viewState_, dataDir_,
+        [this]() -> const TOnlineConfig& { return online_->Settings(); },
+        [this](const TOnlineConfig& settings) { return online_->SetSettings(settings); },
+        SystemsCatalogue::TGameAccess{
+            [this]() -> const TCombList& { return Combs(); }, [this] { return NextDrawNo(); },
+            [this]() -> const TConfigData& { return Config(); },
+            [this] { return StakesFileOpen(); }, [this] { return StakesWritable(); },
+            [this](const std::vector<TStakeRecord>& records, int drawCount) {
+                return AppendStakesOrNone([&] {
+                    AppendSeparator();
+                    for (const TStakeRecord& r : records)
+                        if (!CreateStakes(r, drawCount, true)) return false;
+                    return true;
+                });
+            },
+            [this] {
+                CheckStakesAndUpdate();
+                RefreshStakesGrid(true, true);
+            }});
 }
 
 void Workspace::RegisterStats() {

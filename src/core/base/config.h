@@ -152,5 +152,8 @@ std::string ConfigValueFault(std::string_view section, std::string_view key,
 
 inline constexpr const char* MsgConfigRead = "Ошибка чтения файла конфигурации!\r\r";
 inline constexpr const char* MsgConfigWrite = "Ошибка записи в файл конфигурации!\r\r";
+inline constexpr const char* StatusSavingConfig = "Сохранение файла конфигурации...";
+// The view state and the program's other parameters.
+inline constexpr const char* MsgParamsWriteFailed = "Ошибка записи параметров программы!\r\r";
 
 }  // namespace tessara

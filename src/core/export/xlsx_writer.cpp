@@ -35,7 +35,7 @@ constexpr uint64_t kTextKey = uint64_t{1} << 60;
 constexpr uint64_t kRightKey = uint64_t{1} << 61;
 
 std::string WriteErrorText(const std::string& path, const std::string& cause) {
-    return fmt::format("Ошибка записи в файл \"{}\"!\r\r{}", path, cause);
+    return fmt::format(MsgWriteToFileFailed, path, cause);
 }
 
 std::string ErrnoCause(int err) {

@@ -87,8 +87,7 @@ TByteSet TDrawArchive::NextDrawResultSet(int offset) const {
 }
 
 void TDrawArchive::DeleteDrawAt(int index) {
-    if (index < 0 || index > High())
-        throw Error(fmt::format("Запись со индексом {} в файле данных не найдена!", index));
+    if (index < 0 || index > High()) throw Error(fmt::format(MsgRecordNotFound, index));
     draws_.erase(draws_.begin() + index);
 }
 
@@ -136,18 +135,6 @@ void WriteDrawsFile(const std::string& path, const TDrawsArray& draws) {
 
 namespace {
 
-std::vector<std::string_view> SplitNumbers(std::string_view text) {
-    std::vector<std::string_view> words;
-    size_t pos = 0;
-    while (true) {
-        const size_t end = text.find_first_of(",;", pos);
-        words.push_back(text.substr(pos, end == std::string_view::npos ? end : end - pos));
-        if (end == std::string_view::npos) break;
-        pos = end + 1;
-    }
-    return words;
-}
-
 // The first fault of the numbers among words, which are read into numbers.
 std::string NumbersFault(const std::vector<std::string_view>& words, size_t count, int* numbers) {
     for (size_t i = 0; i < count; ++i) {
@@ -171,7 +158,7 @@ std::string CountFault(int minCount, int maxCount, size_t typed) {
 }
 
 std::string ReadDrawData(std::string_view text, int* numbers, int& extra) {
-    const auto words = SplitNumbers(text);
+    const auto words = SplitListWords(text);
     if (words.size() != BallsInDraw + 1)
         return "нужно " + std::to_string(BallsInDraw) + " чисел и дополнительный шар, введено " +
                std::to_string(words.size() == 1 && Trim(words[0]).empty() ? 0 : words.size());
@@ -204,7 +191,7 @@ std::string DrawDataFault(std::string_view text) {
 }
 
 std::string NumberListFault(std::string_view text, int minCount, int maxCount) {
-    const auto words = SplitNumbers(text);
+    const auto words = SplitListWords(text);
     const size_t typed = words.size() == 1 && Trim(words[0]).empty() ? 0 : words.size();
     if (typed < static_cast<size_t>(minCount) || typed > static_cast<size_t>(maxCount))
         return CountFault(minCount, maxCount, typed);

@@ -8,6 +8,7 @@
 namespace tessara {
 
 inline constexpr const char* DrawsFileName = "Tessara_6x42.ldr";
+inline constexpr const char* StatusSavingDraws = "Сохранение файла тиражей...";
 // The largest draw number: the number after it must still fit 32 bits.
 inline constexpr int32_t MaxDrawNo = 2147483646;
 

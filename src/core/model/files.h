@@ -15,6 +15,15 @@ inline constexpr int64_t MaxWholeFileBytes = int64_t{1} << 30;
 // Sizes for files that are small by nature (settings, view state, rules).
 inline constexpr int64_t MaxSettingsFileBytes = int64_t{16} << 20;
 
+// Messages of file access: the path, then the cause.
+inline constexpr const char* MsgReadFileFailed = "Ошибка чтения файла \"{}\"!\r\r{}";
+inline constexpr const char* MsgWriteFileFailed = "Ошибка записи файла \"{}\"!\r\r{}";
+inline constexpr const char* MsgWriteToFileFailed = "Ошибка записи в файл \"{}\"!\r\r{}";
+inline constexpr const char* StatusLoadingFile = "Загрузка файла \"{}\"...";
+inline constexpr const char* StatusSavingFile = "Сохранение файла \"{}\"...";
+// A record index past the end of a data file.
+inline constexpr const char* MsgRecordNotFound = "Запись со индексом {} в файле данных не найдена!";
+
 // Memory for a large buffer of plain values, not zero-filled. Buffers of
 // some megabytes come in huge pages where the system allows (and hugePages),
 // so that filling a fresh one costs a few hundred page faults instead of

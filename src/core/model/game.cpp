@@ -178,28 +178,27 @@ TCombination DrawToComb(const TDrawRecord& draw) {
 }
 
 int CountDistinctNumbers(const TCombination* combs, int64_t n) {
-    if (n <= 0) return 0;
-    bool seen[MaxNumber + 1] = {};
-    int count = 0;
-    for (int64_t i = 0; i < n; ++i)
-        for (uint8_t x : combs[i].n)
-            if (InRange(x) && !seen[x]) {
-                seen[x] = true;
-                if (++count == MaxNumber) return count;
-            }
-    return count;
+    return static_cast<int>(CollectDistinctNumbers(combs, n).size());
 }
 
-TByteArray CollectDistinctNumbers(const TCombination* combs, int64_t n) {
+TByteArray CollectDistinctNumbers(const TCombination* combs, int64_t n, size_t limit) {
     TByteArray r;
-    bool seen[MaxNumber + 1] = {};
-    for (int64_t i = 0; i < n; ++i)
+    if (n <= 0 || limit == 0) return r;
+    // The numbers seen so far as bits: a combination with none new is
+    // passed over at a glance, which is most of a long list.
+    uint64_t seen = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        uint64_t bits = 0;
         for (uint8_t x : combs[i].n)
-            if (InRange(x) && !seen[x]) {
-                seen[x] = true;
-                r.push_back(x);
-                if (r.size() == MaxNumber) return r;
-            }
+            if (InRange(x)) bits |= uint64_t{1} << x;
+        if ((bits & ~seen) == 0) continue;
+        for (uint8_t x : combs[i].n) {
+            if (!InRange(x) || (seen >> x & 1) != 0) continue;
+            seen |= uint64_t{1} << x;
+            r.push_back(x);
+            if (r.size() >= limit || r.size() == MaxNumber) return r;
+        }
+    }
     return r;
 }
 
@@ -350,25 +349,30 @@ std::string StakeKindName(int kind) {
     }
 }
 
+std::vector<std::string_view> SplitListWords(std::string_view text) {
+    std::vector<std::string_view> words;
+    size_t pos = 0;
+    while (true) {
+        const size_t end = text.find_first_of(",;", pos);
+        words.push_back(text.substr(pos, end == std::string_view::npos ? end : end - pos));
+        if (end == std::string_view::npos) return words;
+        pos = end + 1;
+    }
+}
+
 TIntArray ParseIntList(std::string_view text) {
     // A list first: words at "," and ";".
     {
         TIntArray list;
         bool ok = true;
-        size_t pos = 0;
-        while (true) {
-            const size_t end = text.find_first_of(",;", pos);
-            const auto word =
-                Trim(text.substr(pos, end == std::string_view::npos ? end : end - pos));
+        for (const std::string_view word : SplitListWords(text)) {
             int32_t v;
-            if (!TryStrToInt(word, v)) {
+            if (!TryStrToInt(Trim(word), v)) {
                 ok = false;
                 break;
             }
             if (list.size() >= MaxIntListSize) return {};
             list.push_back(v);
-            if (end == std::string_view::npos) break;
-            pos = end + 1;
         }
         if (ok && !list.empty()) return list;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "model/records.h"
 
@@ -86,10 +87,11 @@ bool SameNumbers(const TStakeNumbers& a, const TStakeNumbers& b);
 TStakeNumbers CombToStakeNumbers(const TCombination& comb);
 TCombination DrawToComb(const TDrawRecord& draw);
 
-// Distinct numbers of the first n combinations; numbers outside 1..42 are
-// not counted.
+// Distinct numbers of the first n combinations, combination by combination
+// and number by number, up to limit of them; numbers outside 1..42 (bytes of
+// a damaged list) are not counted.
 int CountDistinctNumbers(const TCombination* combs, int64_t n);
-TByteArray CollectDistinctNumbers(const TCombination* combs, int64_t n);
+TByteArray CollectDistinctNumbers(const TCombination* combs, int64_t n, size_t limit = MaxNumber);
 TStakeNumbers RandomNumberSubset(const TCombination* combs, int64_t n, int limit);
 
 // The generator shared by everything random in the program.
@@ -108,6 +110,7 @@ void SortStatSimple(TStatSimpleArray& arr);
 // digits, nothing else, within 32 bits.
 bool TryStrToInt(std::string_view text, int32_t& value);
 int32_t StrToIntDef(std::string_view text, int32_t def);
+inline constexpr const char* MsgNotAnInteger = "\"{}\" не является целым числом";
 
 // Text forms.
 std::string FormatCombination(const TCombination& comb);
@@ -121,6 +124,9 @@ std::string StakeKindName(int kind);
 // needs more values, and a careless range must not fill the memory.
 inline constexpr size_t MaxIntListSize = 100000;
 TIntArray ParseIntList(std::string_view text);
+// The words of a list typed as "5;12" or "5,12", untrimmed; empty words
+// stay, so "5;;12" has three and "" one.
+std::vector<std::string_view> SplitListWords(std::string_view text);
 std::string JoinIntList(const TIntArray& list, std::string_view sep);
 
 }  // namespace tessara

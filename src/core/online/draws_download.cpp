@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "model/dates.h"
+#include "model/draw_archive.h"
 #include "model/encoding.h"
 #include "model/error.h"
 #include "model/game.h"
@@ -121,7 +122,7 @@ int FetchNewDraws(TDrawsDownload& d, int fromNumber) {
         if (collected.back().DrawNo <= fromNumber) break;
     }
     if (!collected.empty()) {
-        d.HostRef.ShowStatus("Сохранение файла тиражей...");
+        d.HostRef.ShowStatus(StatusSavingDraws);
         for (auto it = collected.rbegin(); it != collected.rend(); ++it) d.Archive.Append(*it);
     }
     return static_cast<int>(collected.size());

@@ -6,13 +6,14 @@
 
 #include "model/encoding.h"
 #include "model/error.h"
+#include "model/game.h"
 #include "online/proxy_list.h"
 
 namespace tessara {
 
 namespace {
 
-constexpr const char* kSavingStatus = "Сохранение файла конфигурации...";
+constexpr const char* kSavingStatus = StatusSavingConfig;
 
 std::string WaitDetail(const std::string& detail) {
     return std::string(WaitDownloading) + "\r\r" + detail;
@@ -153,7 +154,7 @@ bool OnlineClient::ApplyProxy(const std::string& url) {
             const auto [p, ec] =
                 std::from_chars(portText.data(), portText.data() + portText.size(), port);
             if (portText.empty() || ec != std::errc() || p != portText.data() + portText.size())
-                throw Error(fmt::format("\"{}\" не является целым числом", portText));
+                throw Error(fmt::format(MsgNotAnInteger, portText));
             proxy_.Server = server;
             proxy_.Port = port;
             proxy_.Username.clear();

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "model/error.h"
+#include "model/game.h"
 #include "online/base64.h"
 #include "online/http.h"
 #include "online/markers.h"
@@ -87,8 +88,7 @@ int ParseProxyPage(std::string_view body, const TProxyFilter& filter,
         const std::string portText = ExtractBetween(
             ExtractBetween(script, "pp =", ";", TMarkerMode::Empty), " ", "(", TMarkerMode::Empty);
         int32_t port = 0;
-        if (!ParseInt(portText, port))
-            throw Error(fmt::format("\"{}\" не является целым числом", portText));
+        if (!ParseInt(portText, port)) throw Error(fmt::format(MsgNotAnInteger, portText));
         port += base;
         if (filter.Port == 0 || filter.Port == port)
             list.push_back(fmt::format("{}{}:{}", partA, partB, port));

@@ -26,6 +26,11 @@ inline constexpr const char* MsgProxySearchLimit =
 // Rows a full page of the service holds: a shorter page is the last one.
 inline constexpr int ProxyPageRows = 15;
 
+// The three ways to a proxy, as the settings name them.
+inline constexpr const char* CaptionNoProxy = "Не использовать proxy-сервер";
+inline constexpr const char* CaptionAutoProxy = "Автоматический поиск сервера (возможны задержки)";
+inline constexpr const char* CaptionManualProxy = "Ручной выбор proxy-сервера:";
+
 // The query of one page of the service.
 std::string ProxyPageQuery(int page, const TProxyFilter& filter);
 // Reads the entries ("host:port") of a page into list; the number of rows

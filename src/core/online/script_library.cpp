@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
-#include <random>
 
-#include "app/versions.h"
+#include "base/versions.h"
 #include "model/dates.h"
 #include "model/encoding.h"
 #include "model/error.h"
+#include "model/files.h"
 #include "model/format.h"
 #include "online/base64.h"
 #include "online/http.h"
@@ -160,28 +160,7 @@ tScriptInfo ParseScriptInfo(std::string_view row, const std::string& userMail,
     return s;
 }
 
-std::string MakeInstallId() {
-    std::random_device rd;
-    std::string id;
-    for (int i = 0; i < 4; ++i) id += fmt::format("{:08X}", static_cast<uint32_t>(rd()));
-    return id;
-}
-
 namespace {
-
-std::vector<std::string> SplitScriptLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        pos = end + 1;
-    }
-    return lines;
-}
 
 std::string JoinScriptLines(const std::vector<std::string>& lines) {
     std::string text;
@@ -200,8 +179,7 @@ ScriptLibrary::ScriptLibrary(Host& host, const ViewState& view,
                              TScenarioAccess scenario)
     : host_(host),
       view_(view),
-      settings_(std::move(settings)),
-      saveSettings_(std::move(saveSettings)),
+      client_(host, std::move(settings), std::move(saveSettings)),
       scenario_(std::move(scenario)) {}
 
 void ScriptLibrary::LoadViewOptions() {
@@ -222,7 +200,7 @@ void Store(Host& host, const ViewState& view, const char* key, T value) {
         else
             view.WriteInteger(MainWindowSection, key, value);
     } catch (const Error& e) {
-        host.ShowError(std::string("Ошибка записи параметров программы!\r\r") + e.what());
+        host.ShowError(MsgParamsWriteFailed + std::string(e.what()));
     }
 }
 
@@ -247,49 +225,12 @@ void ScriptLibrary::SetPanelHeight(int height) {
 
 std::string ScriptLibrary::AppVersion() const { return ProgramVersion(); }
 
-bool ScriptLibrary::RequireServer() {
-    if (ServerSet()) return true;
-    host_.ShowError(MsgNoServerUrl);
-    return false;
-}
-
-std::string CataloguePageUrl(const TOnlineConfig& settings, const char* page) {
-    std::string base = settings.ServerUrl;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + "/scripts/" + page;
-}
-
-std::vector<std::string> CatalogueFields(const TOnlineConfig& settings, const std::string& name,
-                                         const std::string& mail, int32_t lcid) {
-    return {std::string("appid=") + ApplicationId, "appver=" + ProgramVersion(),
-            "hwdid=" + settings.InstallId,         "cl_name=" + EscapeText(name),
-            "cl_mail=" + EscapeText(mail),         fmt::format("cl_lcid={}", lcid)};
-}
-
-std::string CataloguePost(const TOnlineConfig& settings, const char* page,
-                          const std::vector<std::string>& fields) {
-    if (settings.ServerUrl.empty()) throw Error(MsgNoServerUrl);
-    HttpRequest r;
-    r.Url = CataloguePageUrl(settings, page);
-    r.Post = true;
-    r.Fields = fields;
-    if (settings.RequestTimeout > 0)
-        r.TotalTimeoutMs = static_cast<long>(settings.RequestTimeout) * 1000;
-    return HttpFetch(r);
-}
-
 TScriptListFetch FetchScriptList(const TScriptListRequest& request) {
     TScriptListFetch fetched;
     const TOnlineConfig& s = request.Settings;
     try {
-        std::vector<std::string> fields = {fmt::format("fltid={}", request.Filter)};
-        const auto common = CatalogueFields(s, s.UserName, s.UserMail, request.Lcid);
-        fields.insert(fields.end(), common.begin(), common.end());
-        const TListPages list = ReadListPages([&](int64_t offset) {
-            std::vector<std::string> page = fields;
-            if (offset > 0) page.push_back(fmt::format("offset={}", offset));
-            return CataloguePost(s, "scr_getlist.php", page);
-        });
+        const TListPages list = FetchCatalogueList(
+            s, "scr_getlist.php", {fmt::format("fltid={}", request.Filter)}, request.Lcid);
         for (const std::string& row : list.Rows)
             fetched.Rows.push_back(ParseScriptInfo(row, s.UserMail, request.Lcid));
         fetched.Total = list.Total;
@@ -300,25 +241,9 @@ TScriptListFetch FetchScriptList(const TScriptListRequest& request) {
     return fetched;
 }
 
-void ScriptLibrary::EnsureInstallId() {
-    // The installation is named by an identifier made once and kept in the
-    // configuration; a folder that never talks to the catalogue keeps none.
-    if (!settings_().InstallId.empty()) return;
-    TOnlineConfig changed = settings_();
-    changed.InstallId = MakeInstallId();
-    if (!saveSettings_(changed)) throw Error("Не удалось сохранить идентификатор установки");
-}
-
 std::vector<std::string> ScriptLibrary::CommonFields(const std::string& name, int32_t lcid) {
-    EnsureInstallId();
-    return CatalogueFields(settings_(), name, settings_().UserMail, lcid);
-}
-
-std::vector<std::string> ScriptLibrary::Post(const char* page,
-                                             const std::vector<std::string>& fields) {
-    std::vector<std::string> rows = ReadServerRows(CataloguePost(settings_(), page, fields));
-    CheckServerRows(rows);
-    return rows;
+    const std::string mail = client_.Settings().UserMail;
+    return client_.CommonFields(name, mail, lcid);
 }
 
 bool ScriptLibrary::TakeList(TScriptListFetch& fetched, std::vector<tScriptInfo>& out) {
@@ -335,8 +260,8 @@ bool ScriptLibrary::TakeList(TScriptListFetch& fetched, std::vector<tScriptInfo>
 bool ScriptLibrary::GetScriptList(int filter, int32_t lcid, std::vector<tScriptInfo>& out) {
     TScriptListFetch fetched;
     try {
-        EnsureInstallId();
-        fetched = FetchScriptList({settings_(), filter, lcid, revision_});
+        client_.EnsureInstallId();
+        fetched = FetchScriptList({client_.Settings(), filter, lcid, revision_});
     } catch (const Error& e) {
         fetched.Error = e.what();
     }
@@ -345,10 +270,11 @@ bool ScriptLibrary::GetScriptList(int filter, int32_t lcid, std::vector<tScriptI
 
 bool ScriptLibrary::GetScriptData(int32_t id, std::vector<std::string>& lines) {
     try {
-        for (const std::string& row : Post("scr_getdata.php", {fmt::format("scr_id={}", id)})) {
+        for (const std::string& row :
+             client_.PostRows("scr_getdata.php", {fmt::format("scr_id={}", id)})) {
             const std::string text = Base64DecodeStrict(RowElement(row, "script"));
             if (text.empty()) continue;
-            lines = SplitScriptLines(text);
+            lines = SplitLines(text);
             return true;
         }
         // An answer without a text must not empty the current scenario.
@@ -370,7 +296,7 @@ int32_t ScriptLibrary::PutScript(const tScriptData& data, const std::string& tex
                                            "scr_script=" + EscapeText(text)};
         const auto common = CommonFields(data.authorName, data.lcid);
         fields.insert(fields.end(), common.begin(), common.end());
-        const auto rows = Post("scr_putscript.php", fields);
+        const auto rows = client_.PostRows("scr_putscript.php", fields);
         return rows.empty() ? -1 : RowIntStrict(rows.back(), "id_scripts");
     } catch (const Error& e) {
         host_.ShowError(MsgPutFailed + std::string(e.what()));
@@ -388,7 +314,7 @@ int32_t ScriptLibrary::DeleteScript(const tScriptData& data) {
                                            "scr_descr=" + EscapeText(data.description)};
         const auto common = CommonFields(data.authorName, data.lcid);
         fields.insert(fields.end(), common.begin(), common.end());
-        const auto rows = Post("scr_putscript.php", fields);
+        const auto rows = client_.PostRows("scr_putscript.php", fields);
         return rows.empty() ? -1 : RowIntStrict(rows.back(), "id_scripts");
     } catch (const Error& e) {
         host_.ShowError(MsgDeleteFailed + std::string(e.what()));
@@ -399,8 +325,8 @@ int32_t ScriptLibrary::DeleteScript(const tScriptData& data) {
 int ScriptLibrary::TitleState(int32_t id, const std::string& title) {
     BusyGuard busy(host_);
     try {
-        const auto rows = Post("scr_chktitle.php",
-                               {fmt::format("scr_id={}", id), "scr_title=" + EscapeText(title)});
+        const auto rows = client_.PostRows(
+            "scr_chktitle.php", {fmt::format("scr_id={}", id), "scr_title=" + EscapeText(title)});
         return RowIntStrict(rows.empty() ? std::string() : rows.front(), "ret_code") == 0 ? 0 : 1;
     } catch (const Error& e) {
         host_.ShowError(MsgTitleFailed + std::string(e.what()));
@@ -417,9 +343,9 @@ bool ScriptLibrary::SetRate(int32_t id, int32_t value, int32_t lcid, const std::
         std::vector<std::string> fields = {fmt::format("scr_id={}", id),
                                            fmt::format("rate_value={}", value),
                                            "rate_notes=" + EscapeText(notes)};
-        const auto common = CommonFields(settings_().UserName, lcid);
+        const auto common = CommonFields(client_.Settings().UserName, lcid);
         fields.insert(fields.end(), common.begin(), common.end());
-        const auto rows = Post("scr_setrate.php", fields);
+        const auto rows = client_.PostRows("scr_setrate.php", fields);
         const int32_t code = RowIntStrict(rows.empty() ? std::string() : rows.back(), "res_code");
         if (code < 0) throw Error(fmt::format("Код возврата: {}", code));
         return true;
@@ -433,7 +359,8 @@ bool ScriptLibrary::GetScriptRates(int32_t id, std::vector<TScriptRate>& out) {
     out.clear();
     BusyGuard busy(host_, StatusLibraryRates);
     try {
-        for (const std::string& row : Post("scr_getrates.php", {fmt::format("scr_id={}", id)}))
+        for (const std::string& row :
+             client_.PostRows("scr_getrates.php", {fmt::format("scr_id={}", id)}))
             out.push_back(
                 {ShownText(RowElement(row, "key_cl_name")), ShownText(RowElement(row, "rate")),
                  FormatScriptDate(ParseServerDate(RowElement(row, "created"))),
@@ -479,7 +406,7 @@ std::optional<TScriptListRequest> ScriptLibrary::BeginStartupRefresh() {
         return std::nullopt;
     }
     try {
-        EnsureInstallId();
+        client_.EnsureInstallId();
     } catch (const Error& e) {
         TScriptListFetch failed;
         failed.Error = e.what();
@@ -488,7 +415,7 @@ std::optional<TScriptListRequest> ScriptLibrary::BeginStartupRefresh() {
         ApplyStartupRefresh(request, std::move(failed));
         return std::nullopt;
     }
-    return TScriptListRequest{settings_(), filterIndex_ - 1, UiLanguage, revision_};
+    return TScriptListRequest{client_.Settings(), filterIndex_ - 1, UiLanguage, revision_};
 }
 
 bool ScriptLibrary::ApplyStartupRefresh(const TScriptListRequest& request,
@@ -517,7 +444,7 @@ bool ScriptLibrary::DownloadFocused() {
 tScriptData ScriptLibrary::NewScriptData() const {
     tScriptData d;
     d.id = -1;
-    d.authorName = settings_().UserName;
+    d.authorName = client_.Settings().UserName;
     d.lcid = UiLanguage;
     d.universal = 0;
     d.isPublic = 1;
@@ -568,7 +495,7 @@ bool ScriptLibrary::Publish(const tScriptData& data, const std::vector<std::stri
     s.appName = ApplicationTitle;
     s.appVersion = AppVersion();
     s.authorName = data.authorName;
-    s.authorMail = settings_().UserMail;
+    s.authorMail = client_.Settings().UserMail;
     s.lcid = data.lcid;
     s.universal = data.universal;
     s.isPublic = data.isPublic;

@@ -10,6 +10,7 @@
 #include "base/host.h"
 #include "base/ini_file.h"
 #include "model/records.h"
+#include "online/catalogue_client.h"
 
 namespace tessara {
 
@@ -88,19 +89,6 @@ double ParseLenientAverage(std::string_view text);
 // malformed id.
 tScriptInfo ParseScriptInfo(std::string_view row, const std::string& userMail, int32_t requestLcid);
 
-// A new random installation identifier: 32 hexadecimal digits.
-std::string MakeInstallId();
-
-// The address of a catalogue page under ServerUrl, the fields every
-// catalogue request carries (settings with their installation identifier),
-// and one form sent to a page within the configured RequestTimeout. No
-// host and no state: safe beside the window's thread. Throw Error.
-std::string CataloguePageUrl(const TOnlineConfig& settings, const char* page);
-std::vector<std::string> CatalogueFields(const TOnlineConfig& settings, const std::string& name,
-                                         const std::string& mail, int32_t lcid);
-std::string CataloguePost(const TOnlineConfig& settings, const char* page,
-                          const std::vector<std::string>& fields);
-
 // The list as start-up loads it beside the window: the request is made on
 // the window's thread (ScriptLibrary::BeginStartupRefresh), fetched
 // anywhere (FetchScriptList), and applied on the window's thread
@@ -119,9 +107,6 @@ struct TScriptListFetch {
 TScriptListFetch FetchScriptList(const TScriptListRequest& request);
 
 // Messages of the catalogue.
-inline constexpr const char* MsgNoServerUrl =
-    "Не задан адрес сервера online-каталога: укажите его в ключе ServerUrl раздела [ONLINE] "
-    "файла \"Tessara_6x42.ini\" (диалог \"Параметры системы\", страница \"Сетевые адреса\")";
 inline constexpr const char* MsgListFailed = "Ошибка загрузки каталога online-сценариев!\r\r";
 inline constexpr const char* MsgDataFailed = "Ошибка загрузки online-сценария!\r\r";
 inline constexpr const char* MsgPutFailed = "Ошибка сохранения online-сценария в базе данных!\r\r";
@@ -132,10 +117,8 @@ inline constexpr const char* MsgRateFailed = "Ошибка сохранения 
 inline constexpr const char* MsgRatesFailed = "Ошибка просмотра оценок online-сценария!\r\r";
 inline constexpr const char* MsgPublishFailed = "Ошибка публикации online-сценария!\r\r";
 inline constexpr const char* MsgViewFailed = "Ошибка просмотра свойств online-сценария!\r\r";
-inline constexpr const char* MsgTitleEmpty = "Название сценария должно быть указано обязательно!";
 inline constexpr const char* MsgTitleTaken =
     "Сценарий с таким названием уже существует!\rВыберите другое название.";
-inline constexpr const char* MsgAuthorEmpty = "Имя автора должно быть указано обязательно!";
 inline constexpr const char* MsgRateComment = "Вы можете оставить свой комментарий:";
 inline constexpr const char* StatusLibraryLoad = "Загрузка online-каталога сценариев...";
 inline constexpr const char* StatusLibraryDownload = "Скачивание сценария из online-каталога...";
@@ -172,9 +155,9 @@ class ScriptLibrary {
     int PanelHeight() const { return panelHeight_; }
     void SetPanelHeight(int height);
 
-    bool ServerSet() const { return !settings_().ServerUrl.empty(); }
+    bool ServerSet() const { return client_.ServerSet(); }
     // Shows the one message of a missing server address; false then.
-    bool RequireServer();
+    bool RequireServer() { return client_.RequireServer(); }
     std::string AppVersion() const;
 
     // The protocol. A list is read page by page up to a bound (newest
@@ -238,17 +221,13 @@ class ScriptLibrary {
 
   private:
     int TitleState(int32_t id, const std::string& title);
-    // Makes and keeps the installation identifier when there is none yet.
-    void EnsureInstallId();
     std::vector<std::string> CommonFields(const std::string& name, int32_t lcid);
     // The rows of a fetch into out, or its failure's message shown.
     bool TakeList(TScriptListFetch& fetched, std::vector<tScriptInfo>& out);
-    std::vector<std::string> Post(const char* page, const std::vector<std::string>& fields);
 
     Host& host_;
     const ViewState& view_;
-    std::function<const TOnlineConfig&()> settings_;
-    std::function<bool(const TOnlineConfig&)> saveSettings_;
+    TCatalogueClient client_;
     TScenarioAccess scenario_;
     std::vector<tScriptInfo> entries_;
     int32_t focusedId_ = -1;

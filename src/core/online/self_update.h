@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/versions.h"
 #include "base/config.h"
 #include "base/host.h"
+#include "base/versions.h"
 #include "online/http.h"
 #include "online/progress_window.h"
 

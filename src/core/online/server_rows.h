@@ -21,6 +21,18 @@ namespace tessara {
 inline constexpr const char* ApplicationId = "{6F3B2A1C-8D4E-4C7A-9B15-2E6D0A4F7C38}";
 inline constexpr const char* ApplicationTitle = "tessara";
 
+// Refusals of the fields of a published scenario or system, the same from
+// the program's dialog and from the server.
+inline constexpr const char* MsgTitleEmpty = "Название сценария должно быть указано обязательно!";
+inline constexpr const char* MsgAuthorEmpty = "Имя автора должно быть указано обязательно!";
+inline constexpr const char* MsgSystemTitleEmpty =
+    "Название системы должно быть указано обязательно!";
+inline constexpr const char* MsgSystemNumsBad =
+    "Указано недопустмое количество используемых чисел!";
+inline constexpr const char* MsgSystemOlapBad = "Указан недопустмый размер блока!";
+inline constexpr const char* MsgSystemCombsEmpty =
+    "Содержимое системы должно быть указано обязательно!";
+
 // Control characters 0..13 and 27, the double quote, the apostrophe, "?" and
 // the backslash become backslash escapes; everything else stays.
 std::string EscapeText(std::string_view text);

@@ -56,8 +56,7 @@ std::array<int, 6> ParseSystemLine(const std::string& line) {
         word.erase(0, word.find_first_not_of("\t\r\n"));
         word.erase(word.find_last_not_of("\t\r\n") + 1);
         int32_t v = 0;
-        if (!TryStrToInt(word, v))
-            throw Error(fmt::format("\"{}\" не является целым числом", word));
+        if (!TryStrToInt(word, v)) throw Error(fmt::format(MsgNotAnInteger, word));
         positions[count++] = v;
         pos = end;
     }
@@ -175,6 +174,48 @@ bool LoadSystemFor(Host& host, const std::string& dataDir, const std::vector<uin
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Colex rank of a sorted combination of 1-based numbers.
+uint32_t CombRank(TCombination c) {
+    std::sort(std::begin(c.n), std::end(c.n));
+    auto binom = [](int n, int k) -> uint32_t {
+        if (k > n) return 0;
+        uint64_t r = 1;
+        for (int i = 1; i <= k; ++i)
+            r = r * static_cast<uint64_t>(n - k + i) / static_cast<uint64_t>(i);
+        return static_cast<uint32_t>(r);
+    };
+    uint32_t rank = 0;
+    for (int i = 0; i < BallsInDraw; ++i) rank += binom(c.n[i] - 1, i + 1);
+    return rank;
+}
+
+}  // namespace
+
+std::vector<TCombination> SystemGameCombinations(const std::vector<TCombination>& system,
+                                                 const TCombination* list, int64_t count,
+                                                 bool inListOnly) {
+    std::vector<bool> inList;
+    if (inListOnly) {
+        inList.assign(Binomial(MaxNumber, BallsInDraw), false);
+        for (int64_t i = 0; i < count; ++i) {
+            const uint32_t r = CombRank(list[i]);
+            if (r < inList.size()) inList[r] = true;
+        }
+    }
+    std::vector<TCombination> out;
+    for (TCombination c : system) {
+        std::sort(std::begin(c.n), std::end(c.n));
+        if (inListOnly) {
+            const uint32_t r = CombRank(c);
+            if (r >= inList.size() || !inList[r]) continue;
+        }
+        out.push_back(c);
+    }
+    return out;
 }
 
 }  // namespace tessara

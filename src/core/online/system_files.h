@@ -63,4 +63,11 @@ bool LoadSystemFor(Host& host, const std::string& dataDir, const std::vector<uin
                    std::vector<TCombination>& combinations, std::string& fileOrMessage,
                    const std::string& chosen = {});
 
+// The system's combinations as the system game stakes them: each sorted,
+// in file order, and with inListOnly only those that are also among the
+// count combinations of list.
+std::vector<TCombination> SystemGameCombinations(const std::vector<TCombination>& system,
+                                                 const TCombination* list, int64_t count,
+                                                 bool inListOnly);
+
 }  // namespace tessara

@@ -9,8 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/versions.h"
-#include "app/workspace.h"
+#include "base/versions.h"
 #include "base/view_keys.h"
 #include "combs/comb_list.h"
 #include "model/dates.h"
@@ -60,21 +59,6 @@ bool FileTimeIs(const std::string& path, TDateTime dt) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
     return st.st_mtime == ToTimeT(dt);
-}
-
-// Colex rank of a sorted combination of 1-based numbers.
-uint32_t CombRank(TCombination c) {
-    std::sort(std::begin(c.n), std::end(c.n));
-    auto binom = [](int n, int k) -> uint32_t {
-        if (k > n) return 0;
-        uint64_t r = 1;
-        for (int i = 1; i <= k; ++i)
-            r = r * static_cast<uint64_t>(n - k + i) / static_cast<uint64_t>(i);
-        return static_cast<uint32_t>(r);
-    };
-    uint32_t rank = 0;
-    for (int i = 0; i < BallsInDraw; ++i) rank += binom(c.n[i] - 1, i + 1);
-    return rank;
 }
 
 std::vector<std::string> SplitWords(std::string_view line) {
@@ -159,15 +143,10 @@ namespace {
 TSystemListFetch FetchSystemRows(const TOnlineConfig& s) {
     TSystemListFetch fetched;
     try {
-        std::vector<std::string> fields = {fmt::format("comblen={}", SystemsClen),
-                                           fmt::format("maxnums={}", SystemsMaxNums)};
-        const auto common = CatalogueFields(s, s.UserName, s.UserMail, UiLanguage);
-        fields.insert(fields.end(), common.begin(), common.end());
-        const TListPages list = ReadListPages([&](int64_t offset) {
-            std::vector<std::string> page = fields;
-            if (offset > 0) page.push_back(fmt::format("offset={}", offset));
-            return CataloguePost(s, "sys_getlist.php", page);
-        });
+        const TListPages list = FetchCatalogueList(
+            s, "sys_getlist.php",
+            {fmt::format("comblen={}", SystemsClen), fmt::format("maxnums={}", SystemsMaxNums)},
+            UiLanguage);
         fetched.HasResult = list.HasResult;
         for (const std::string& row : list.Rows) fetched.Rows.push_back(ParseSystemInfo(row));
         fetched.Total = list.Total;
@@ -185,10 +164,8 @@ std::string DownloadFailedText(int32_t id, const std::string& cause) {
 }  // namespace
 
 std::string FetchSystemData(const TOnlineConfig& settings, int32_t id) {
-    const std::vector<std::string> rows =
-        ReadServerRows(CataloguePost(settings, "sys_getdata.php", {fmt::format("sys_id={}", id)}));
-    CheckServerRows(rows);
-    for (const std::string& row : rows) {
+    for (const std::string& row :
+         CataloguePostRows(settings, "sys_getdata.php", {fmt::format("sys_id={}", id)})) {
         std::string clist = Base64DecodeStrict(RowElement(row, "clist"));
         if (!clist.empty()) return clist;
     }
@@ -220,17 +197,13 @@ TSystemField CheckSystemFields(const tSystemData& d, std::string& message) {
         message = text;
         return f;
     };
-    if (Trim(d.title).empty())
-        return refuse(TSystemField::Title, "Название системы должно быть указано обязательно!");
-    if (d.nums < 7 || d.nums > SystemsMaxNums)
-        return refuse(TSystemField::Nums, "Указано недопустмое количество используемых чисел!");
-    if (d.olap > 5) return refuse(TSystemField::Olap, "Указан недопустмый размер блока!");
-    if (Trim(d.author).empty())
-        return refuse(TSystemField::Author, "Имя автора должно быть указано обязательно!");
+    if (Trim(d.title).empty()) return refuse(TSystemField::Title, MsgSystemTitleEmpty);
+    if (d.nums < 7 || d.nums > SystemsMaxNums) return refuse(TSystemField::Nums, MsgSystemNumsBad);
+    if (d.olap > 5) return refuse(TSystemField::Olap, MsgSystemOlapBad);
+    if (Trim(d.author).empty()) return refuse(TSystemField::Author, MsgAuthorEmpty);
     if (Trim(d.description).empty())
         return refuse(TSystemField::Descr, "Описание системы должно быть указано обязательно!");
-    if (Trim(d.clist).empty())
-        return refuse(TSystemField::Combs, "Содержимое системы должно быть указано обязательно!");
+    if (Trim(d.clist).empty()) return refuse(TSystemField::Combs, MsgSystemCombsEmpty);
     message.clear();
     return TSystemField::None;
 }
@@ -272,27 +245,19 @@ TNormalisedCombs NormaliseSystemCombs(const std::vector<std::string>& lines) {
     return r;
 }
 
-std::vector<uint8_t> DistinctListNumbers(const TCombList& list) {
-    std::vector<uint8_t> numbers;
-    bool seen[MaxNumber + 1] = {};
-    for (int64_t i = 0; i < list.Count() && numbers.size() < static_cast<size_t>(MaxNumber); ++i) {
-        for (int k = 0; k < BallsInDraw && numbers.size() < static_cast<size_t>(MaxNumber); ++k) {
-            const uint8_t n = list[i][k];
-            if (n < 1 || n > MaxNumber || seen[n]) continue;
-            seen[n] = true;
-            numbers.push_back(n);
-        }
-    }
-    return numbers;
-}
-
-SystemsCatalogue::SystemsCatalogue(Host& host, Workspace& ws,
-                                   std::function<const TOnlineConfig&()> settings)
-    : host_(host), ws_(ws), settings_(std::move(settings)) {}
+SystemsCatalogue::SystemsCatalogue(Host& host, const ViewState& view, std::string dataDir,
+                                   std::function<const TOnlineConfig&()> settings,
+                                   std::function<bool(const TOnlineConfig&)> saveSettings,
+                                   TGameAccess game)
+    : host_(host),
+      view_(view),
+      dataDir_(std::move(dataDir)),
+      client_(host, std::move(settings), std::move(saveSettings)),
+      game_(std::move(game)) {}
 
 void SystemsCatalogue::LoadViewOptions() {
     enabled_ =
-        ws_.View().ReadBool(MainWindowSection, "SystemsEnabled", MainViewDefault("SystemsEnabled"));
+        view_.ReadBool(MainWindowSection, "SystemsEnabled", MainViewDefault("SystemsEnabled"));
 }
 
 void SystemsCatalogue::SetEnabled(bool on) {
@@ -304,40 +269,14 @@ void SystemsCatalogue::SetEnabled(bool on) {
         host_.Notify(Change::Systems);
     }
     try {
-        ws_.View().WriteBool(MainWindowSection, "SystemsEnabled", on);
+        view_.WriteBool(MainWindowSection, "SystemsEnabled", on);
     } catch (const Error& e) {
-        host_.ShowError(std::string("Ошибка записи параметров программы!\r\r") + e.what());
+        host_.ShowError(MsgParamsWriteFailed + std::string(e.what()));
     }
-}
-
-bool SystemsCatalogue::RequireServer() {
-    if (ServerSet()) return true;
-    host_.ShowError(MsgNoServerUrl);
-    return false;
 }
 
 bool SystemsCatalogue::IsMine(const tSystemInfo& info) const {
     return !info.mail.empty() && SameTextIgnoreCase(info.mail, UserMail());
-}
-
-void SystemsCatalogue::EnsureInstallId() {
-    // The server keeps a system for the installation that published it, so a
-    // folder that never talked to the catalogue makes its identifier now.
-    if (!settings_().InstallId.empty()) return;
-    TOnlineConfig changed = settings_();
-    changed.InstallId = MakeInstallId();
-    if (!ws_.Online().SetSettings(changed))
-        throw Error("Не удалось сохранить идентификатор установки");
-}
-
-std::vector<std::string> SystemsCatalogue::CommonFields(const std::string& name,
-                                                        const std::string& mail) {
-    EnsureInstallId();
-    return CatalogueFields(settings_(), name, mail, UiLanguage);
-}
-
-std::string SystemsCatalogue::PostRaw(const char* page, const std::vector<std::string>& fields) {
-    return CataloguePost(settings_(), page, fields);
 }
 
 bool SystemsCatalogue::GetSystemList(std::vector<tSystemInfo>& out, bool& hasResult) {
@@ -345,8 +284,8 @@ bool SystemsCatalogue::GetSystemList(std::vector<tSystemInfo>& out, bool& hasRes
     hasResult = false;
     TSystemListFetch fetched;
     try {
-        EnsureInstallId();
-        fetched = FetchSystemRows(settings_());
+        client_.EnsureInstallId();
+        fetched = FetchSystemRows(client_.Settings());
     } catch (const Error& e) {
         fetched.Error = e.what();
     }
@@ -361,7 +300,7 @@ bool SystemsCatalogue::GetSystemList(std::vector<tSystemInfo>& out, bool& hasRes
 }
 
 bool SystemsCatalogue::GetSystemData(int32_t id, std::string& clist) {
-    clist = FetchSystemData(settings_(), id);
+    clist = FetchSystemData(client_.Settings(), id);
     return !clist.empty();
 }
 
@@ -381,11 +320,9 @@ int32_t SystemsCatalogue::PutSystem(const tSystemData& d, bool remove) {
             fmt::format("csize={}", d.csize),
             "clist=" + (remove ? std::string() : Base64Encode(EscapeText(d.clist))),
             "url=" + d.url};
-        const auto common = CommonFields(d.author, d.mail);
+        const auto common = client_.CommonFields(d.author, d.mail, UiLanguage);
         fields.insert(fields.end(), common.begin(), common.end());
-        const std::vector<std::string> rows = ReadServerRows(PostRaw("sys_putdata.php", fields));
-        CheckServerRows(rows);
-        for (const std::string& row : rows) {
+        for (const std::string& row : client_.PostRows("sys_putdata.php", fields)) {
             int32_t v = 0;
             if (ParseInt32(RowElement(row, "id_systems"), v) && v >= 0) return v;
         }
@@ -397,7 +334,7 @@ int32_t SystemsCatalogue::PutSystem(const tSystemData& d, bool remove) {
 }
 
 std::string SystemsCatalogue::LocalFile(const tSystemInfo& info) const {
-    return SystemFileName(ws_.DataDir(), info.nums, info.olap, info.id);
+    return SystemFileName(dataDir_, info.nums, info.olap, info.id);
 }
 
 bool SystemsCatalogue::IsDownloaded(const tSystemInfo& info) const {
@@ -408,7 +345,7 @@ void SystemsCatalogue::DeleteOtherFiles(const tSystemInfo& info) {
     const std::string keep = fs::path(LocalFile(info)).filename().string();
     const std::string prefix = fmt::format("{}-{:02d}-", SystemsClen, info.nums);
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(JoinPath(ws_.DataDir(), SystemsFolder), ec)) {
+    for (const auto& entry : fs::directory_iterator(JoinPath(dataDir_, SystemsFolder), ec)) {
         const std::string name = entry.path().filename().string();
         if (name == keep || name.compare(0, prefix.size(), prefix) != 0 || name.size() < 4 ||
             name.compare(name.size() - 4, 4, ".dat") != 0 || name.find('_') == std::string::npos)
@@ -440,7 +377,7 @@ bool SystemsCatalogue::StoreSystem(const tSystemInfo& info, const std::string& c
             throw Error(fmt::format(
                 "Количество скачанных комбинаций ( {} ) отличается от ожидаемого значения ( {} )",
                 clist.empty() ? 0 : lines.size(), info.csize));
-        const std::string dir = JoinPath(ws_.DataDir(), SystemsFolder);
+        const std::string dir = JoinPath(dataDir_, SystemsFolder);
         std::error_code ec;
         fs::create_directories(dir, ec);
         if (ec) throw Error(ec.message());
@@ -462,7 +399,7 @@ bool SystemsCatalogue::StoreSystem(const tSystemInfo& info, const std::string& c
 
 std::string SystemsCatalogue::ChosenSystem(int n) const {
     try {
-        return ws_.View().ReadString(MainWindowSection, fmt::format("SystemFile{:02d}", n), "");
+        return view_.ReadString(MainWindowSection, fmt::format("SystemFile{:02d}", n), "");
     } catch (const Error&) {
         return {};
     }
@@ -470,10 +407,10 @@ std::string SystemsCatalogue::ChosenSystem(int n) const {
 
 bool SystemsCatalogue::ChooseSystem(int n, const std::string& fileName) {
     try {
-        ws_.View().WriteString(MainWindowSection, fmt::format("SystemFile{:02d}", n), fileName);
+        view_.WriteString(MainWindowSection, fmt::format("SystemFile{:02d}", n), fileName);
         return true;
     } catch (const Error& e) {
-        host_.ShowError(std::string("Ошибка записи параметров программы!\r\r") + e.what());
+        host_.ShowError(MsgParamsWriteFailed + std::string(e.what()));
         return false;
     }
 }
@@ -515,7 +452,7 @@ void SystemsCatalogue::LoadSystemList(bool quietWithoutServer) {
     }
     for (const tSystemInfo& s : list) {
         entries_.push_back(s);
-        if (SystemFileStale(ws_.DataDir(), s)) DownloadSystem(s);
+        if (SystemFileStale(dataDir_, s)) DownloadSystem(s);
     }
     if (Find(keep)) focusedId_ = keep;
     host_.Notify(Change::Systems);
@@ -530,15 +467,15 @@ std::optional<TSystemListRequest> SystemsCatalogue::BeginStartupList() {
     TSystemListRequest request;
     request.Revision = revision_;
     try {
-        EnsureInstallId();
+        client_.EnsureInstallId();
     } catch (const Error& e) {
         TSystemListFetch failed;
         failed.Error = e.what();
         ApplyStartupList(request, std::move(failed));
         return std::nullopt;
     }
-    request.Settings = settings_();
-    request.DataDir = ws_.DataDir();
+    request.Settings = client_.Settings();
+    request.DataDir = dataDir_;
     return request;
 }
 
@@ -569,7 +506,7 @@ bool SystemsCatalogue::ApplyStartupList(const TSystemListRequest& request,
         if (const auto failed = fetched.ListErrors.find(s.id); failed != fetched.ListErrors.end())
             host_.ShowError(DownloadFailedText(s.id, failed->second));
         else if (const auto list = fetched.Lists.find(s.id);
-                 list != fetched.Lists.end() && SystemFileStale(ws_.DataDir(), s))
+                 list != fetched.Lists.end() && SystemFileStale(dataDir_, s))
             StoreSystem(s, list->second);
     }
     if (Find(keep)) focusedId_ = keep;
@@ -675,7 +612,7 @@ bool SystemsCatalogue::DeleteFocused() {
     return true;
 }
 
-bool SystemsCatalogue::CanPlay() const { return ws_.Combs().Count() > 0 && ws_.StakesFileOpen(); }
+bool SystemsCatalogue::CanPlay() const { return game_.List().Count() > 0 && game_.StakesOpen(); }
 
 bool SystemsCatalogue::PrepareGame(TSystemGameMode mode, TSystemGamePlan& plan) {
     plan = TSystemGamePlan{};
@@ -683,8 +620,9 @@ bool SystemsCatalogue::PrepareGame(TSystemGameMode mode, TSystemGamePlan& plan) 
     if (!CanPlay()) return false;
     {
         BusyGuard busy(host_, StatusPleaseWait);
-        plan.Numbers = DistinctListNumbers(ws_.Combs());
-        if (!LoadSystemFor(host_, ws_.DataDir(), plan.Numbers, plan.Combinations, plan.File,
+        const TCombList& list = game_.List();
+        plan.Numbers = CollectDistinctNumbers(list.Data(), list.Count());
+        if (!LoadSystemFor(host_, dataDir_, plan.Numbers, plan.Combinations, plan.File,
                            ChosenSystem(static_cast<int>(plan.Numbers.size()))))
             return false;
     }
@@ -692,62 +630,42 @@ bool SystemsCatalogue::PrepareGame(TSystemGameMode mode, TSystemGamePlan& plan) 
                                                 ? "Системная игра для {} чисел [вся система]: {}"
                                                 : "Системная игра для {} чисел [комбинации]: {}"),
                                plan.Numbers.size(), fs::path(plan.File).stem().string());
-    plan.Draw = ws_.NextDrawNo();
+    plan.Draw = game_.NextDraw();
     return true;
 }
 
 bool SystemsCatalogue::PlayGame(const TSystemGamePlan& plan, int draw, int drawCount,
                                 const std::string& comment) {
-    if (plan.Combinations.empty() || !ws_.StakesFileOpen()) return false;
-    const TCombList& list = ws_.Combs();
-    std::vector<bool> inList;
-    if (plan.Mode == TSystemGameMode::InList) {
-        inList.assign(ws_.TotalCombs() > 0 ? ws_.TotalCombs() : 5245786u, false);
-        for (int64_t i = 0; i < list.Count(); ++i) {
-            const uint32_t r = CombRank(list[i]);
-            if (r < inList.size()) inList[r] = true;
-        }
-    }
-    const int64_t sample = plan.Mode == TSystemGameMode::InList
-                               ? list.Count()
-                               : static_cast<int64_t>(plan.Combinations.size());
-    std::vector<TCombination> stakes;
-    for (TCombination c : plan.Combinations) {
-        std::sort(std::begin(c.n), std::end(c.n));
-        if (plan.Mode == TSystemGameMode::InList) {
-            const uint32_t r = CombRank(c);
-            if (r >= inList.size() || !inList[r]) continue;
-        }
-        stakes.push_back(c);
-    }
+    if (plan.Combinations.empty() || !game_.StakesOpen()) return false;
+    const TCombList& list = game_.List();
+    const bool inList = plan.Mode == TSystemGameMode::InList;
+    const int64_t sample = inList ? list.Count() : static_cast<int64_t>(plan.Combinations.size());
+    const std::vector<TCombination> stakes =
+        SystemGameCombinations(plan.Combinations, list.Data(), list.Count(), inList);
     // Said rather than done silently: the command would otherwise leave only
     // a separator behind.
     if (stakes.empty()) {
         host_.ShowMessage(MessageKind::Information, MsgSystemNoneInList);
         return false;
     }
-    if (!ws_.StakesWritable()) return false;
+    if (!game_.StakesWritable()) return false;
     bool ok = false;
     {
         BusyGuard busy(host_, "Создание ставок...");
         MessageOnceGuard once(host_);
+        std::vector<TStakeRecord> records;
+        records.reserve(stakes.size());
+        for (TCombination c : stakes) {
+            TStakeRecord rec = PrefillManualStake(draw, sample, &c, game_.Config());
+            rec.Kind = skSystem;
+            SetStakeComment(rec, comment);
+            records.push_back(rec);
+        }
         // The whole system or none of it: a partly staked system guarantees
         // nothing, and a retry would stake its first lines twice.
-        ok = ws_.AppendStakesOrNone([&] {
-            ws_.AppendSeparator();
-            for (TCombination c : stakes) {
-                TStakeRecord rec = PrefillManualStake(draw, sample, &c, ws_.Config());
-                rec.Kind = skSystem;
-                SetStakeComment(rec, comment);
-                if (!ws_.CreateStakes(rec, drawCount, true)) return false;
-            }
-            return true;
-        });
+        ok = game_.AddStakes(records, drawCount);
     }
-    if (ok) {
-        ws_.CheckStakesAndUpdate();
-        ws_.RefreshStakesGrid(true, true);
-    }
+    if (ok) game_.StakesAdded();
     return ok;
 }
 

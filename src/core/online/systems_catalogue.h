@@ -10,12 +10,15 @@
 #include "base/config.h"
 #include "base/host.h"
 #include "base/ini_file.h"
+#include "base/messages.h"
 #include "model/records.h"
+#include "online/catalogue_client.h"
 
 namespace tessara {
 
-class Workspace;
 class TCombList;
+struct TConfigData;
+struct TStakeRecord;
 
 // One entry of the systems catalogue.
 struct tSystemInfo {
@@ -80,9 +83,6 @@ struct TSystemGamePlan {
     std::string Comment;
     int Draw = 0;  // the next draw
 };
-// The distinct numbers of the list, combination by combination and number by
-// number, stopping once 42 are found.
-std::vector<uint8_t> DistinctListNumbers(const TCombList& list);
 
 // The list as start-up loads it beside the window: the request is made on
 // the window's thread (SystemsCatalogue::BeginStartupList), fetched
@@ -117,7 +117,6 @@ inline constexpr const char* MsgSystemAddFailed = "Ошибка добавлен
 inline constexpr const char* MsgSystemPropFailed = "Ошибка изменения системы!\r\r";
 inline constexpr const char* MsgSystemDelFailed = "Ошибка удаления системы!\r\r";
 inline constexpr const char* MsgSystemNotOwn = "Вы можете удалять только свои системы!";
-inline constexpr const char* StatusPleaseWait = "Подождите пожалуйста...";
 inline constexpr const char* MsgSystemNoneInList =
     "Ни одна комбинация системы не входит в список комбинаций!";
 
@@ -127,17 +126,34 @@ inline constexpr const char* MsgSystemNoneInList =
 // through the host.
 class SystemsCatalogue {
   public:
-    SystemsCatalogue(Host& host, Workspace& ws, std::function<const TOnlineConfig&()> settings);
+    // What the system game reads of the program and how it stakes.
+    struct TGameAccess {
+        std::function<const TCombList&()> List;  // the combination list it plays on
+        std::function<int()> NextDraw;
+        std::function<const TConfigData&()> Config;  // the stake costs
+        std::function<bool()> StakesOpen;
+        // The stakes file may be written (asked just before staking).
+        std::function<bool()> StakesWritable;
+        // A separator, then every record for drawCount draws, or none of them.
+        std::function<bool(const std::vector<TStakeRecord>& records, int drawCount)> AddStakes;
+        // After stakes were added: they are checked and shown.
+        std::function<void()> StakesAdded;
+    };
+    // saveSettings keeps the installation identifier, made at the first
+    // request that needs it.
+    SystemsCatalogue(Host& host, const ViewState& view, std::string dataDir,
+                     std::function<const TOnlineConfig&()> settings,
+                     std::function<bool(const TOnlineConfig&)> saveSettings, TGameAccess game);
 
     void LoadViewOptions();
     bool Enabled() const { return enabled_; }
     // Stores the option; hiding empties the entries.
     void SetEnabled(bool on);
 
-    bool ServerSet() const { return !settings_().ServerUrl.empty(); }
-    bool RequireServer();
-    const std::string& UserName() const { return settings_().UserName; }
-    const std::string& UserMail() const { return settings_().UserMail; }
+    bool ServerSet() const { return client_.ServerSet(); }
+    bool RequireServer() { return client_.RequireServer(); }
+    const std::string& UserName() const { return client_.Settings().UserName; }
+    const std::string& UserMail() const { return client_.Settings().UserMail; }
     bool IsMine(const tSystemInfo& info) const;
 
     // The protocol.
@@ -205,17 +221,16 @@ class SystemsCatalogue {
     bool CanPlay() const;
 
   private:
-    void EnsureInstallId();
-    std::vector<std::string> CommonFields(const std::string& name, const std::string& mail);
-    std::string PostRaw(const char* page, const std::vector<std::string>& fields);
     // Checks and writes a fetched combination list as DownloadSystem does,
     // its failure's message shown.
     bool StoreSystem(const tSystemInfo& info, const std::string& clist);
     void DeleteOtherFiles(const tSystemInfo& info);
 
     Host& host_;
-    Workspace& ws_;
-    std::function<const TOnlineConfig&()> settings_;
+    const ViewState& view_;
+    std::string dataDir_;
+    TCatalogueClient client_;
+    TGameAccess game_;
     std::vector<tSystemInfo> entries_;
     int32_t focusedId_ = -1;
     int64_t listTotal_ = 0;

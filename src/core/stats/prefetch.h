@@ -7,6 +7,10 @@
 
 namespace tessara {
 
+inline constexpr const char* StatusMakingFullSetFiles =
+    "Создание файлов для полного набора комбинаций...";
+inline constexpr const char* StatusMakingPrefetch = "Создание файла предварительной выборки {}...";
+
 class TStatList;
 class TStatSource;
 struct TCombination;

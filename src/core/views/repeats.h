@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "model/graph_series.h"
 #include "model/records.h"
 
 namespace tessara {
 
 inline constexpr const char* RepeatsCaption = "Количество повторов в зависимости от тиража";
-inline constexpr const char* MsgRepeatsCollecting = "Идет сбор статистики....";
 inline constexpr const char* MsgRepeatsCharting = "Создание графиков...";
 // The columns of the repeats list, in order.
 inline constexpr const char* RepeatsColumns[] = {"Тираж", "Совпадений", "Кол-во повторов",

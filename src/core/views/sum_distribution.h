@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "model/graph_series.h"
 #include "model/records.h"
 
@@ -12,7 +13,6 @@ namespace tessara {
 
 inline constexpr const char* SumDistributionCaption =
     "Распределение сумм тиражей и всех возможных комбинаций";
-inline constexpr const char* MsgSumsCollecting = "Идет сбор статистики....";
 inline constexpr const char* SumsActualTitle = "Фактическое распределение сумм (по тиражам)";
 inline constexpr const char* SumsTheoryTitle = "Теоретическое распределение сумм (по комбинациям)";
 

@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include "app/workspace.h"
+#include "base/messages.h"
 #include "combs/combs_tab.h"
 #include "combs/form_gen_combs.h"
 #include "draws/form_info.h"
@@ -143,7 +144,7 @@ void CombsCommands::Save() {
 }
 
 void CombsCommands::Copy() {
-    tessara::BusyGuard busy(ws_.GetHost(), tessara::MsgPleaseWait);
+    tessara::BusyGuard busy(ws_.GetHost(), tessara::StatusPleaseWait);
     const std::string text = ws_.CombsClipboardText(tab_.SelectedRanges());
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }

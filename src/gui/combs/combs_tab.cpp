@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "base/ini_file.h"
+#include "base/messages.h"
 #include "base/view_keys.h"
 #include "combs/combs_commands.h"
 #include "combs/combs_model.h"
@@ -94,7 +95,7 @@ CombsTab::CombsTab(tessara::Workspace& ws, CommandTable& commands, QWidget* pare
     // Room for the icon and the longest caption of the list's own steps.
     QHeaderView* logCols = lvFilters_->horizontalHeader();
     logCols->resizeSection(FilterLogModel::ColCaption,
-                           fm.horizontalAdvance(QStringLiteral("Отмена последней операции")) + 36);
+                           fm.horizontalAdvance(QString::fromUtf8(tessara::CaptionUndoLast)) + 36);
     logCols->resizeSection(FilterLogModel::ColValue,
                            fm.horizontalAdvance(QStringLiteral("Значения")) + 40);
 
@@ -170,7 +171,7 @@ tessara::TRowRanges CombsTab::SelectedRanges() const {
 }
 
 void CombsTab::SelectAll() {
-    tessara::BusyGuard busy(ws_.GetHost(), tessara::MsgPleaseWait);
+    tessara::BusyGuard busy(ws_.GetHost(), tessara::StatusPleaseWait);
     lvCombs_->selectAll();
 }
 

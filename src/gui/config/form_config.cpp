@@ -23,6 +23,7 @@
 #include "base/host.h"
 #include "base/ini_file.h"
 #include "main/dialog_buttons.h"
+#include "main/gui_texts.h"
 #include "main/user_locale.h"
 #include "model/format.h"
 #include "model/game.h"
@@ -204,9 +205,9 @@ TFormConfig::TFormConfig(const tessara::TConfigData& config, tessara::Host& host
     edCoefCount_ = MakeAmount(this, "edCoefCount", 4, -1e12);
     edCoefDeviation_ = MakeAmount(this, "edCoefDeviation", 4, -1e12);
     edCoefLevel_ = MakeAmount(this, "edCoefLevel", 4, -1e12);
-    cbCoefPercents_ = new QCheckBox(QStringLiteral("Использовать значения в %"), this);
+    cbCoefPercents_ = new QCheckBox(QString::fromUtf8(TextCoefPercents), this);
     cbCoefPercents_->setObjectName(QStringLiteral("cbCoefPercents"));
-    cbCoefAbs_ = new QCheckBox(QStringLiteral("Использовать абсолютные значения"), this);
+    cbCoefAbs_ = new QCheckBox(QString::fromUtf8(TextCoefAbsolute), this);
     cbCoefAbs_->setObjectName(QStringLiteral("cbCoefAbs"));
 
     sgSegments_ = new QTableWidget(this);

@@ -11,6 +11,7 @@
 #include "export/export_progress.h"
 #include "export/workspace_export.h"
 #include "main/command_table.h"
+#include "main/gui_texts.h"
 #include "model/error.h"
 #include "stats/stat_list.h"
 #include "stats/statistics_tab.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString kDialogCaption = QStringLiteral("Экспорт в Microsoft Excel");
+const QString kDialogCaption = QString::fromUtf8(TextExcelExport);
 
 QString Xlsx(const char* name) { return QString::fromUtf8(name) + QStringLiteral(".xlsx"); }
 
@@ -42,7 +43,7 @@ QStringList ExportCommands::Names() {
 void ExportCommands::Register(CommandTable& commands) {
     const auto hasDraws = [this] { return !ws_.Archive().Empty(); };
     commands.Add({.Name = QStringLiteral("DrawsXlsExport"),
-                  .Caption = QStringLiteral("Экспорт в Microsoft Excel"),
+                  .Caption = QString::fromUtf8(TextExcelExport),
                   .Category = QStringLiteral("Архив тиражей"),
                   .Handler =
                       [this] {
@@ -53,7 +54,7 @@ void ExportCommands::Register(CommandTable& commands) {
                   .Enabled = hasDraws,
                   .Hint = QStringLiteral("Сохранить архив тиражей в книгу Microsoft Excel")});
     commands.Add({.Name = QStringLiteral("CombsXlsExport"),
-                  .Caption = QStringLiteral("Экспорт в Microsoft Excel"),
+                  .Caption = QString::fromUtf8(TextExcelExport),
                   .Category = QStringLiteral("Комбинации"),
                   .Handler =
                       [this] {

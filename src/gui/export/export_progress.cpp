@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "main/gui_texts.h"
+
 namespace {
 
 constexpr qint64 kRepaintMs = 50;
@@ -15,7 +17,7 @@ constexpr qint64 kRepaintMs = 50;
 
 ExportProgress::ExportProgress(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormExportProgress"));
-    setWindowTitle(QStringLiteral("Экспорт в Microsoft Excel"));
+    setWindowTitle(QString::fromUtf8(TextExcelExport));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     lbText_ = new QLabel(this);

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <QtGlobal>
 
-#include "app/versions.h"
+#include "base/versions.h"
 
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormAbout"));

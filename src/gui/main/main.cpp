@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/versions.h"
 #include "base/platform.h"
+#include "base/versions.h"
 #include "main/command_table.h"
 #include "main/main_window.h"
 #include "main/menu_layout.h"

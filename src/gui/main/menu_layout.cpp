@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include "main/command_table.h"
+#include "main/gui_texts.h"
 
 namespace menu_layout {
 
@@ -48,7 +49,7 @@ QList<Menu> BuildMainMenu() {
                         "StakesScroll StakesCheckLine")});
     menus.append({QStringLiteral("Рейтинг"),
                   Split("StakesGraphOverlap StakesGraphProfits RatingsGraphOverlap") +
-                      Sub("miRatingsEffMode", "Эффективность (столбцы E0..n)",
+                      Sub("miRatingsEffMode", TextEfficiencyMenu,
                           "RatingsEffMode0 RatingsEffMode1 RatingsEffMode2") +
                       Split("| RatingsRefresh | RatingsToScript RatingsLuck | RatingsExport "
                             "RatingsXlsExport")});

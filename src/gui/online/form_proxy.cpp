@@ -10,7 +10,9 @@
 
 #include "app/workspace.h"
 #include "main/dialog_buttons.h"
+#include "main/gui_texts.h"
 #include "online/online_client.h"
+#include "online/proxy_list.h"
 
 namespace {
 
@@ -27,14 +29,13 @@ QLineEdit* MakeField(QWidget* parent, const char* name, const QString& hint = {}
 TFormProxy::TFormProxy(const tessara::TProxy& proxy, QWidget* parent)
     : QDialog(parent), proxy_(proxy) {
     setObjectName(QStringLiteral("FormProxy"));
-    setWindowTitle(QStringLiteral("Параметры proxy-сервера"));
+    setWindowTitle(QString::fromUtf8(TextProxySettings));
 
-    rbNone_ = new QRadioButton(QStringLiteral("Не использовать proxy-сервер"), this);
+    rbNone_ = new QRadioButton(QString::fromUtf8(tessara::CaptionNoProxy), this);
     rbNone_->setObjectName(QStringLiteral("rbNone"));
-    rbAuto_ =
-        new QRadioButton(QStringLiteral("Автоматический поиск сервера (возможны задержки)"), this);
+    rbAuto_ = new QRadioButton(QString::fromUtf8(tessara::CaptionAutoProxy), this);
     rbAuto_->setObjectName(QStringLiteral("rbAuto"));
-    rbManual_ = new QRadioButton(QStringLiteral("Ручной выбор proxy-сервера:"), this);
+    rbManual_ = new QRadioButton(QString::fromUtf8(tessara::CaptionManualProxy), this);
     rbManual_->setObjectName(QStringLiteral("rbManual"));
 
     edServer_ = MakeField(this, "edServer");

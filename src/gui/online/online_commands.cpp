@@ -5,6 +5,7 @@
 
 #include "app/workspace.h"
 #include "main/command_table.h"
+#include "main/gui_texts.h"
 #include "model/error.h"
 #include "online/draws_download.h"
 #include "online/form_proxy.h"
@@ -50,7 +51,7 @@ OnlineCommands::OnlineCommands(tessara::Workspace& ws, CommandTable& commands, Q
                           .Hint = QString::fromUtf8(row.Hint)}));
     }
     commands.Add({.Name = QStringLiteral("EditProxy"),
-                  .Caption = QStringLiteral("Параметры proxy-сервера"),
+                  .Caption = QString::fromUtf8(TextProxySettings),
                   .Category = QStringLiteral("Файл"),
                   .Handler = [this] { TFormProxy::Edit(window_, ws_); }});
 }

@@ -6,8 +6,10 @@
 #include <QMenu>
 
 #include "app/workspace.h"
+#include "base/messages.h"
 #include "main/command_table.h"
 #include "main/file_dialogs.h"
+#include "main/gui_texts.h"
 #include "model/error.h"
 #include "ratings/form_luck.h"
 #include "ratings/ratings_tab.h"
@@ -17,6 +19,7 @@ namespace {
 
 // The stakes' category: the rating sums up stakes.
 const QString kCategory = QStringLiteral("Ставки");
+const QString kExportCsvCaption = QStringLiteral("Экспорт рейтинга в CSV-файл");
 
 const char* const kEffModeCaptions[] = {
     "Ожидаемые значения совпадений",
@@ -38,7 +41,7 @@ void RatingsCommands::FillMenu(QMenu* menu, const CommandTable& commands) {
     commands.FillMenu(menu, RegisteredCommands(commands, {QStringLiteral("StakesGraphOverlap"),
                                                           QStringLiteral("StakesGraphProfits"),
                                                           QStringLiteral("RatingsGraphOverlap")}));
-    QMenu* modes = menu->addMenu(QStringLiteral("Эффективность (столбцы E0..n)"));
+    QMenu* modes = menu->addMenu(QString::fromUtf8(TextEfficiencyMenu));
     modes->setObjectName(QStringLiteral("miRatingsEffMode"));
     for (int mode = 0; mode < 3; ++mode) modes->addAction(commands.Action(EffModeName(mode)));
     menu->addSeparator();
@@ -62,7 +65,7 @@ void RatingsCommands::Register(CommandTable& commands) {
          .Handler = [this] { ws_.RatingsRefresh(); },
          .Enabled = [this] { return ws_.StakesFileOpen(); }});
     add({.Name = QStringLiteral("RatingsExport"),
-         .Caption = QStringLiteral("Экспорт рейтинга в CSV-файл"),
+         .Caption = kExportCsvCaption,
          .Handler = [this] { Export(); },
          .Enabled = hasRows});
     add({.Name = QStringLiteral("RatingsToScript"),
@@ -90,11 +93,10 @@ void RatingsCommands::Register(CommandTable& commands) {
 QWidget* RatingsCommands::DialogParent() const { return tab_.window(); }
 
 void RatingsCommands::Export() {
-    const QString path =
-        ChooseFile(DialogParent(), {.Title = QStringLiteral("Экспорт рейтинга в CSV-файл"),
-                                    .Filter = QStringLiteral("CSV-файлы (*.csv)"),
-                                    .Suffix = QStringLiteral("csv"),
-                                    .Save = true});
+    const QString path = ChooseFile(DialogParent(), {.Title = kExportCsvCaption,
+                                                     .Filter = QStringLiteral("CSV-файлы (*.csv)"),
+                                                     .Suffix = QStringLiteral("csv"),
+                                                     .Save = true});
     if (!path.isEmpty()) ws_.ExportRatings(path.toStdString());
 }
 
@@ -115,8 +117,7 @@ void RatingsCommands::Luck() {
     try {
         luckRows = tessara::LuckRowsFromStakes(ws_.StakesFile(), names);
     } catch (const tessara::Error& e) {
-        ws_.GetHost().ShowError("Ошибка чтения записи из файла ставок!\r\r" +
-                                std::string(e.what()));
+        ws_.GetHost().ShowError(tessara::MsgStakeRecordReadFailed + std::string(e.what()));
         return;
     }
     auto* form = new TFormLuck(ws_.Config(), std::move(luckRows), DialogParent());

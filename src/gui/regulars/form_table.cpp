@@ -11,6 +11,7 @@
 
 #include "base/host.h"
 #include "main/dialog_buttons.h"
+#include "main/gui_texts.h"
 #include "stakes/stake_create.h"
 
 namespace {
@@ -33,7 +34,7 @@ TFormTable::TFormTable(tessara::Host& host, std::vector<std::string> comments,
     edComment_ = new QLineEdit(QString::fromUtf8(tessara::RegularDefaultComment), this);
     edComment_->setObjectName(QStringLiteral("edComment"));
     edComment_->setMaxLength(tessara::MaxStakeCommentLength);
-    auto* commentLabel = new QLabel(QStringLiteral("Комментарий к ставке:"), this);
+    auto* commentLabel = new QLabel(QString::fromUtf8(TextStakeComment), this);
     commentLabel->setBuddy(edComment_);
 
     rbUseMyComb_ =
@@ -47,8 +48,7 @@ TFormTable::TFormTable(tessara::Host& host, std::vector<std::string> comments,
 
     edCombStart_ = new QLineEdit(this);
     edCombStart_->setObjectName(QStringLiteral("edCombStart"));
-    SetHint(edCombStart_,
-            QStringLiteral("Введите числа, разделенные точкой с запятой или запятой"));
+    SetHint(edCombStart_, QString::fromUtf8(TextNumbersHint));
     edCombStart_->setText(single ? QString::fromStdString(tessara::RegularCombText(*single))
                                  : QString::fromUtf8(SelectionText));
 

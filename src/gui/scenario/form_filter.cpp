@@ -17,6 +17,7 @@
 #include "app/workspace.h"
 #include "base/view_keys.h"
 #include "main/dialog_buttons.h"
+#include "main/gui_texts.h"
 #include "main/user_locale.h"
 #include "stats/value_table.h"
 
@@ -111,10 +112,10 @@ TFormFilter::TFormFilter(tessara::Workspace& ws, const QComboBox* methods, QWidg
     edCoefCount_ = MakeCoef("edFilterCoefCount", coefGroup);
     edCoefDeviation_ = MakeCoef("edFilterCoefDeviation", coefGroup);
     edCoefLevel_ = MakeCoef("edFilterCoefLevel", coefGroup);
-    chCoefPercents_ = Named(new QCheckBox(QStringLiteral("Использовать значения в %"), coefGroup),
+    chCoefPercents_ = Named(new QCheckBox(QString::fromUtf8(TextCoefPercents), coefGroup),
                             "chFilterCoefPercents");
-    chCoefAbs_ = Named(new QCheckBox(QStringLiteral("Использовать абсолютные значения"), coefGroup),
-                       "chFilterCoefAbs");
+    chCoefAbs_ =
+        Named(new QCheckBox(QString::fromUtf8(TextCoefAbsolute), coefGroup), "chFilterCoefAbs");
     auto* coefRow = new QHBoxLayout;
     const auto addCoef = [&](const char* caption, QDoubleSpinBox* box) {
         auto* label = new QLabel(QString::fromUtf8(caption), coefGroup);
@@ -157,8 +158,7 @@ TFormFilter::TFormFilter(tessara::Workspace& ws, const QComboBox* methods, QWidg
     auto* buttons = OkCancelButtons(this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
     SetHint(buttons->button(QDialogButtonBox::Ok), QStringLiteral("Сохранить изменения"));
-    SetHint(buttons->button(QDialogButtonBox::Cancel),
-            QStringLiteral("Отменить изменения и закрыть окно"));
+    SetHint(buttons->button(QDialogButtonBox::Cancel), QString::fromUtf8(TextCancelAndClose));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

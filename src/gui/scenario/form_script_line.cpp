@@ -16,6 +16,7 @@
 
 #include "app/workspace.h"
 #include "main/dialog_buttons.h"
+#include "main/gui_texts.h"
 #include "scenario/form_filter.h"
 #include "scenario/script_line.h"
 
@@ -105,8 +106,7 @@ TFormScriptLine::TFormScriptLine(tessara::Workspace& ws, const QComboBox* method
     auto* buttons = OkCancelButtons(this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
     SetHint(buttons->button(QDialogButtonBox::Ok), QStringLiteral("Сохранить изменения"));
-    SetHint(buttons->button(QDialogButtonBox::Cancel),
-            QStringLiteral("Отменить изменения и закрыть окно"));
+    SetHint(buttons->button(QDialogButtonBox::Cancel), QString::fromUtf8(TextCancelAndClose));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(options);

@@ -15,6 +15,7 @@
 namespace {
 
 const QString kCategory = QStringLiteral("Сценарий");
+const QString kNewLineCaption = QStringLiteral("Создание новой строки");
 
 QString ChooseScenarioFile(QWidget* parent, bool save) {
     return ChooseFile(parent, {.Filter = QStringLiteral("Файлы сценариев (*.lsc)"),
@@ -68,7 +69,7 @@ void ScenarioCommands::Register(CommandTable& commands) {
     add({.Name = QStringLiteral("ScriptAdd"),
          .Caption = QStringLiteral("Добавить фильтры"),
          .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_Insert),
-         .Handler = [this] { Add(QStringLiteral("Создание новой строки"), {}); },
+         .Handler = [this] { Add(kNewLineCaption, {}); },
          .Hint = QStringLiteral("Добавить новую команду в сценарий")});
     add({.Name = QStringLiteral("ScriptEmpty"),
          .Caption = QStringLiteral("Добавить разделитель"),
@@ -83,11 +84,7 @@ void ScenarioCommands::Register(CommandTable& commands) {
     add({.Name = QStringLiteral("ScriptClone"),
          .Caption = QStringLiteral("Клонировать"),
          .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_K),
-         .Handler =
-             [this] {
-                 Add(QStringLiteral("Создание новой строки"),
-                     ws_.GetScenarioLine(tab_.FirstSelectedRow()));
-             },
+         .Handler = [this] { Add(kNewLineCaption, ws_.GetScenarioLine(tab_.FirstSelectedRow())); },
          .Enabled = lineSelected,
          .Hint = QStringLiteral(
              "Добавить новую команду в сценарий и скопировать в нее данные из выделенной")});

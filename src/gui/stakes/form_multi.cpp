@@ -10,6 +10,7 @@
 
 #include "base/host.h"
 #include "main/dialog_buttons.h"
+#include "main/gui_texts.h"
 #include "stakes/stake_create.h"
 
 TFormMulti::TFormMulti(tessara::Host& host, QWidget* parent) : QDialog(parent), host_(host) {
@@ -30,7 +31,7 @@ TFormMulti::TFormMulti(tessara::Host& host, QWidget* parent) : QDialog(parent), 
 
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Номер тиража:"), edDrawNumber_);
-    fields->addRow(QStringLiteral("Комментарий к ставке:"), edComment_);
+    fields->addRow(QString::fromUtf8(TextStakeComment), edComment_);
     fields->addRow(QStringLiteral("Кол-во тиражей:"), edDrawsCount_);
 
     auto* buttons = OkCancelButtons(this);

@@ -10,6 +10,7 @@
 
 #include "app/workspace.h"
 #include "main/dialog_buttons.h"
+#include "main/gui_texts.h"
 #include "model/game.h"
 #include "stakes/stake_create.h"
 
@@ -46,8 +47,7 @@ TFormStake::TFormStake(tessara::Workspace& ws, QWidget* parent) : QDialog(parent
 
     edStakeData_ = new QLineEdit(this);
     edStakeData_->setObjectName(QStringLiteral("edStakeData"));
-    SetHint(edStakeData_,
-            QStringLiteral("Введите числа, разделенные точкой с запятой или запятой"));
+    SetHint(edStakeData_, QString::fromUtf8(TextNumbersHint));
     connect(edStakeData_, &QLineEdit::textChanged, this, &TFormStake::UpdateSum);
 
     edComment_ = new QLineEdit(this);
@@ -69,7 +69,7 @@ TFormStake::TFormStake(tessara::Workspace& ws, QWidget* parent) : QDialog(parent
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Номер тиража:"), edDrawNumber_);
     fields->addRow(QStringLiteral("Ставка:"), edStakeData_);
-    fields->addRow(QStringLiteral("Комментарий к ставке:"), edComment_);
+    fields->addRow(QString::fromUtf8(TextStakeComment), edComment_);
     fields->addRow(QStringLiteral("Кол-во тиражей:"), edDrawsCount_);
     fields->addRow(QStringLiteral("Сумма:"), edStakeSum_);
 

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "app/workspace.h"
+#include "base/messages.h"
 #include "help/form_help.h"
 #include "main/dialog_buttons.h"
 #include "main/file_dialogs.h"
@@ -132,7 +133,7 @@ TFormFilters::TFormFilters(tessara::Workspace& ws, QWidget* parent) : QDialog(pa
     resize(720, 620);
 
     {
-        tessara::BusyGuard busy(ws_.GetHost(), "Подождите пожалуйста...");
+        tessara::BusyGuard busy(ws_.GetHost(), tessara::StatusPleaseWait);
         BuildTree();
     }
     UpdateActions();

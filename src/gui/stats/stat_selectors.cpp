@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/workspace.h"
+#include "main/gui_texts.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ void Fill(QComboBox* box, std::vector<Entry> entries, bool ordered, bool keepSel
 
 StatSelectors::StatSelectors(tessara::Workspace& ws)
     : ws_(ws),
-      cbDrawsStat_(
-          MakeBox(QStringLiteral("cbDrawsStat"), QStringLiteral("Вид расчета статистики"))),
+      cbDrawsStat_(MakeBox(QStringLiteral("cbDrawsStat"), QString::fromUtf8(TextStatKind))),
       cbDrawsGraphType_(
           MakeBox(QStringLiteral("cbDrawsGraphType"), QStringLiteral("Тип графика"))) {}
 

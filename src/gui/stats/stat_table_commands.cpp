@@ -14,8 +14,7 @@ namespace {
 
 const QString kFilters = QStringLiteral("Фильтры");
 const QString kStatistics = QStringLiteral("Статистика");
-const QString kBuildingPrefetchs =
-    QStringLiteral("Создание файлов для полного набора комбинаций...");
+const QString kBuildingPrefetchs = QString::fromUtf8(tessara::StatusMakingFullSetFiles);
 
 // Stops following the status texts however the build ends.
 class StatusFollower {

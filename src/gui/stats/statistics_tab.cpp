@@ -20,6 +20,7 @@
 #include "base/ini_file.h"
 #include "base/view_keys.h"
 #include "main/command_table.h"
+#include "main/gui_texts.h"
 #include "main/menu_layout.h"
 #include "model/error.h"
 #include "stats/filter.h"
@@ -81,7 +82,7 @@ StatisticsTab::StatisticsTab(tessara::Workspace& ws, GuiHost& host, StatSelector
     setObjectName(QStringLiteral("tsDrawsStat"));
 
     QComboBox* box = selectors.StatBox();
-    auto* label = new QLabel(QStringLiteral("Вид расчета статистики"), this);
+    auto* label = new QLabel(QString::fromUtf8(TextStatKind), this);
     label->setBuddy(box);
     QToolButton* favourites = commands.MakeButton(QStringLiteral("FiltersManager"), this);
     // The button has its own short caption; the action's caption comes back
@@ -97,8 +98,7 @@ StatisticsTab::StatisticsTab(tessara::Workspace& ws, GuiHost& host, StatSelector
     edDrawsStatLen_->setKeyboardTracking(false);
     edDrawsStatLen_->setMinimumWidth(
         edDrawsStatLen_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 30);
-    const QString lengthHint =
-        QStringLiteral("Количество тиражей, использующихся для расчета статистики");
+    const QString lengthHint = QString::fromUtf8(TextDrawsLengthHint);
     edDrawsStatLen_->setToolTip(lengthHint);
     edDrawsStatLen_->setStatusTip(lengthHint);
     edDrawsStatLen_->installEventFilter(this);

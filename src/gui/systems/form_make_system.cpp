@@ -17,6 +17,7 @@
 
 #include "app/workspace.h"
 #include "base/host.h"
+#include "main/gui_texts.h"
 #include "model/error.h"
 #include "online/system_files.h"
 #include "online/systems_catalogue.h"
@@ -110,7 +111,7 @@ TFormMakeSystem::TFormMakeSystem(tessara::Workspace& ws, QWidget* parent)
     layout->addLayout(form);
     layout->addLayout(progress);
     layout->addWidget(lbResult_);
-    layout->addWidget(new QLabel(QStringLiteral("Проверка гарантии системы:")));
+    layout->addWidget(new QLabel(QString::fromUtf8(TextGuaranteeCheck)));
     layout->addWidget(sgWheel_);
     layout->addStretch(1);
     layout->addLayout(buttons);

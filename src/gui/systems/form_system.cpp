@@ -1,5 +1,7 @@
 #include "systems/form_system.h"
 
+#include <fmt/format.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -24,6 +26,7 @@
 
 #include "base/host.h"
 #include "main/file_dialogs.h"
+#include "main/gui_texts.h"
 #include "model/dates.h"
 #include "model/encoding.h"
 #include "model/error.h"
@@ -34,6 +37,8 @@
 #include "systems/wheel_table.h"
 
 namespace {
+
+const QString kSystemFilesFilter = QStringLiteral("Системы (*.dat *.txt);;Все файлы (*)");
 
 QLineEdit* NumberField(const char* name, int value) {
     auto* e = new QLineEdit(QString::number(value));
@@ -151,7 +156,7 @@ TFormSystem::TFormSystem(tessara::Host& host, const tessara::tSystemData& data, 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(middle, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Проверка гарантии системы:")));
+    layout->addWidget(new QLabel(QString::fromUtf8(TextGuaranteeCheck)));
     layout->addWidget(sgWheel_);
     layout->addWidget(lbPositions_);
 
@@ -241,24 +246,22 @@ void TFormSystem::ShowCombsMenu(const QPoint& pos) {
 }
 
 void TFormSystem::LoadCombs() {
-    const QString path =
-        ChooseFile(this, {.Title = QStringLiteral("Загрузить из файла"),
-                          .Filter = QStringLiteral("Системы (*.dat *.txt);;Все файлы (*)")});
+    const QString path = ChooseFile(
+        this, {.Title = QStringLiteral("Загрузить из файла"), .Filter = kSystemFilesFilter});
     if (path.isEmpty()) return;
     try {
         edCombs_->setPlainText(QString::fromStdString(
             tessara::Cp1251ToUtf8(tessara::ReadFileBytes(path.toStdString()))));
         Normalise();
     } catch (const tessara::Error& e) {
-        host_.ShowError("Ошибка чтения файла \"" + path.toStdString() + "\"!\r\r" + e.what());
+        host_.ShowError(fmt::format(tessara::MsgReadFileFailed, path.toStdString(), e.what()));
     }
 }
 
 void TFormSystem::SaveCombs() {
-    const QString path =
-        ChooseFile(this, {.Title = QStringLiteral("Сохранить в файле"),
-                          .Filter = QStringLiteral("Системы (*.dat *.txt);;Все файлы (*)"),
-                          .Save = true});
+    const QString path = ChooseFile(
+        this,
+        {.Title = QStringLiteral("Сохранить в файле"), .Filter = kSystemFilesFilter, .Save = true});
     if (path.isEmpty()) return;
     std::string text;
     for (const QString& l : edCombs_->toPlainText().split(QLatin1Char('\n')))
@@ -266,7 +269,7 @@ void TFormSystem::SaveCombs() {
     try {
         tessara::WriteFileAtomic(path.toStdString(), text);
     } catch (const tessara::Error& e) {
-        host_.ShowError("Ошибка записи файла \"" + path.toStdString() + "\"!\r\r" + e.what());
+        host_.ShowError(fmt::format(tessara::MsgWriteFileFailed, path.toStdString(), e.what()));
     }
 }
 

@@ -36,7 +36,7 @@ void AnalysisCommands::AnalyzeRepeats() {
 void AnalysisCommands::TotalSumCombs() {
     std::vector<tessara::TGraphSeries> series;
     {
-        tessara::BusyGuard busy(ws_.GetHost(), tessara::MsgSumsCollecting);
+        tessara::BusyGuard busy(ws_.GetHost(), tessara::StatusCollectingStats);
         series =
             tessara::SumDistributionSeries(tessara::ComputeSumDistribution(ws_.Archive().Draws()));
     }

@@ -8,6 +8,7 @@
 
 #include "app/workspace.h"
 #include "main/command_table.h"
+#include "main/gui_texts.h"
 #include "main/menu_layout.h"
 #include "views/card_model.h"
 #include "views/number_filter.h"
@@ -82,15 +83,13 @@ void CardTab::Register(CommandTable& commands) {
                   .Category = filters,
                   .Handler = [this] { Filter(false); },
                   .Enabled = canFilter,
-                  .Hint = QStringLiteral(
-                      "В списке комбинаций оставить комбинации с выделенными значениями")});
+                  .Hint = QString::fromUtf8(HintKeepSelectedValues)});
     commands.Add({.Name = QStringLiteral("CardFilter_Exclude"),
                   .Caption = QStringLiteral("Удалить выделенные"),
                   .Category = filters,
                   .Handler = [this] { Filter(true); },
                   .Enabled = canFilter,
-                  .Hint = QStringLiteral(
-                      "Из списка комбинаций удалить комбинации с выделенными  значениями")});
+                  .Hint = QString::fromUtf8(HintRemoveSelectedValues)});
 }
 
 void CardTab::RefreshCard(bool force) {

@@ -21,6 +21,7 @@
 
 #include "base/host.h"
 #include "base/ini_file.h"
+#include "main/gui_texts.h"
 #include "main/layout_state.h"
 #include "model/game.h"
 
@@ -84,9 +85,8 @@ TFormRepeats::TFormRepeats(const tessara::TDrawsArray& draws, tessara::Host& hos
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(820, 640);
 
-    edDrawsLen_ = MakeLengthBox(
-        "edDrawsLen", QStringLiteral("Количество тиражей, использующихся для расчета статистики"),
-        tessara::RepeatsDefaultLength, this);
+    edDrawsLen_ = MakeLengthBox("edDrawsLen", QString::fromUtf8(TextDrawsLengthHint),
+                                tessara::RepeatsDefaultLength, this);
     edDeep_ = MakeLengthBox(
         "edDeep",
         QStringLiteral("Количество тиражей, просматриваемых \"в глубину\" для поиска совпадений"),
@@ -191,7 +191,7 @@ void TFormRepeats::Analyze() {
     const int length = edDrawsLen_->value(), deep = edDeep_->value();
     {
         const int total = std::min<int>(length, static_cast<int>(draws_.size()));
-        Progress progress(ProgressParent(), QString::fromUtf8(tessara::MsgRepeatsCollecting),
+        Progress progress(ProgressParent(), QString::fromUtf8(tessara::StatusCollectingStats),
                           total);
         analysis_ = tessara::AnalyzeRepeats(draws_, length, deep,
                                             [&](int done, int) { progress.Step(done); });

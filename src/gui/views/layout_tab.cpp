@@ -16,6 +16,7 @@
 #include "app/workspace.h"
 #include "base/view_keys.h"
 #include "main/command_table.h"
+#include "main/gui_texts.h"
 #include "main/menu_layout.h"
 #include "views/number_filter.h"
 
@@ -41,8 +42,7 @@ LayoutTab::LayoutTab(tessara::Workspace& ws, CommandTable& commands, TabShownFn 
     : QWidget(parent), ws_(ws), commands_(commands), shown_(std::move(shown)) {
     setObjectName(QStringLiteral("tsLayout"));
     Register(commands_);
-    const QString hint =
-        QStringLiteral("Количество тиражей, использующихся для расчета статистики");
+    const QString hint = QString::fromUtf8(TextDrawsLengthHint);
 
     edLayoutLen_ = MakeLengthBox(QStringLiteral("edLayoutLen"), hint, "LayoutLen");
     auto* panel = new QHBoxLayout;
@@ -171,15 +171,13 @@ void LayoutTab::Register(CommandTable& commands) {
                   .Category = QStringLiteral("Фильтры"),
                   .Handler = [this] { Filter(false); },
                   .Enabled = canFilter,
-                  .Hint = QStringLiteral(
-                      "В списке комбинаций оставить комбинации с выделенными значениями")});
+                  .Hint = QString::fromUtf8(HintKeepSelectedValues)});
     commands.Add({.Name = QStringLiteral("LayoutFilter_Exclude"),
                   .Caption = QStringLiteral("Удалить выделенные"),
                   .Category = QStringLiteral("Фильтры"),
                   .Handler = [this] { Filter(true); },
                   .Enabled = canFilter,
-                  .Hint = QStringLiteral(
-                      "Из списка комбинаций удалить комбинации с выделенными  значениями")});
+                  .Hint = QString::fromUtf8(HintRemoveSelectedValues)});
 }
 
 void LayoutTab::LoadViewOptions() {

@@ -15,6 +15,7 @@
 #include "app/workspace.h"
 #include "base/view_keys.h"
 #include "main/command_table.h"
+#include "main/gui_texts.h"
 #include "main/menu_layout.h"
 #include "views/number_filter.h"
 #include "views/week_chart.h"
@@ -35,8 +36,7 @@ WeekTab::WeekTab(tessara::Workspace& ws, CommandTable& commands, TabShownFn show
     edWeekLen_->setRange(1, INT_MAX);
     edWeekLen_->setValue(tessara::MainViewDefault("WeekLen"));
     edWeekLen_->setKeyboardTracking(false);
-    const QString hint =
-        QStringLiteral("Количество тиражей, использующихся для расчета статистики");
+    const QString hint = QString::fromUtf8(TextDrawsLengthHint);
     edWeekLen_->setToolTip(hint);
     edWeekLen_->setStatusTip(hint);
     edWeekLen_->setMinimumWidth(
@@ -147,15 +147,13 @@ void WeekTab::Register(CommandTable& commands) {
                   .Category = QStringLiteral("Фильтры"),
                   .Handler = [this] { Filter(false); },
                   .Enabled = canFilter,
-                  .Hint = QStringLiteral(
-                      "В списке комбинаций оставить комбинации с выделенными значениями")});
+                  .Hint = QString::fromUtf8(HintKeepSelectedValues)});
     commands.Add({.Name = QStringLiteral("WeekFilter_Exclude"),
                   .Caption = QStringLiteral("Удалить выделенные"),
                   .Category = QStringLiteral("Фильтры"),
                   .Handler = [this] { Filter(true); },
                   .Enabled = canFilter,
-                  .Hint = QStringLiteral(
-                      "Из списка комбинаций удалить комбинации с выделенными  значениями")});
+                  .Hint = QString::fromUtf8(HintRemoveSelectedValues)});
 }
 
 void WeekTab::LoadViewOptions() {

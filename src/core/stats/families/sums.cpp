@@ -10,6 +10,8 @@ namespace tessara {
 
 namespace {
 
+constexpr const char* kSumRangesCaption = "Сумма тиража: диапазон %d (%d/%d)";
+
 constexpr TSumBand kBands[3] = {{87, 171, {1, 1, 3}}, {95, 163, {2, 1, 2}}, {103, 155, {3, 2, 3}}};
 
 int Sum(const uint8_t* n) {
@@ -113,9 +115,8 @@ class StSumRanges : public TCustomGraphStat {
 
 std::string SumRangesCaption(int band) {
     const TSumBand& b = SumBand(band);
-    return FormatTemplate(
-        "Сумма тиража: диапазон %d (%d/%d)",
-        {int64_t{b.CaptionArgs[0]}, int64_t{b.CaptionArgs[1]}, int64_t{b.CaptionArgs[2]}});
+    return FormatTemplate(kSumRangesCaption, {int64_t{b.CaptionArgs[0]}, int64_t{b.CaptionArgs[1]},
+                                              int64_t{b.CaptionArgs[2]}});
 }
 
 // The members conditioned on the previous draw: for archive draw i, prev is
@@ -321,7 +322,7 @@ const TStatClass TstSumValues{"TstSumValues",
                               MakeStat<StPlainSum<Sum, true>>};
 const TStatClass TstSumRanges{"TstSumRanges",
                               "SUM%d",
-                              "Сумма тиража: диапазон %d (%d/%d)",
+                              kSumRangesCaption,
                               nullptr,
                               1,
                               sfNorm,

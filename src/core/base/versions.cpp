@@ -1,4 +1,4 @@
-#include "app/versions.h"
+#include "base/versions.h"
 
 #include <curl/curl.h>
 #include <sqlite3.h>
