@@ -119,7 +119,7 @@ void RatingsCommands::Luck() {
                                 std::string(e.what()));
         return;
     }
-    auto* form = new TFormLuck(ws_.Config(), std::move(luckRows), DialogParent());
+    auto* form = new TFormLuck(ws_.Settings().Config(), std::move(luckRows), DialogParent());
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
 }
