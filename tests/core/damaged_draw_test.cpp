@@ -1,6 +1,6 @@
 // A damaged record in the archive is read by no analysis: every statistic
-// that looks at the previous draw gives the value table and the filtered
-// list of the same archive without that record.
+// that looks at the previous draw gives the value table (and its exported
+// title) and the filtered list of the same archive without that record.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <random>
 
 #include "app/workspace.h"
+#include "export/workspace_export.h"
 #include "stats/filter.h"
 #include "stats/value_table.h"
 #include "test_support.h"
@@ -89,15 +90,20 @@ TEST(DamagedDrawTest, StatisticsOfThePreviousDrawAgreeWithTheArchiveWithoutIt) {
             if (!stats.IsAvailable(m) || !(stats.Items(m).Class->Features & sfRefDraw)) continue;
             const std::string code = stats.Items(m).Code();
             const TValueTable expected = without.Table(m);
-            ASSERT_EQ(Cells(with.Table(m)), Cells(expected)) << code << " offset " << offset;
+            const TValueTable got = with.Table(m);
+            ASSERT_EQ(Cells(got), Cells(expected)) << code << " offset " << offset;
+            // The exported table names the draws of its sample.
+            EXPECT_EQ(WorkspaceStatsSheet(with.ws.StatSource(), m, got, false).Title,
+                      WorkspaceStatsSheet(without.ws.StatSource(), m, expected, false).Title)
+                << code;
             TStatDrawArray selected;
             for (size_t i = 0; i < expected.Rows.size(); i += 2)
                 selected.push_back(expected.Rows[i].Row);
             const auto kept = without.Keep(m, selected, start);
             filtered += !kept.empty();
-            const auto got = with.Keep(m, selected, start);
-            EXPECT_EQ(got.size(), kept.size()) << code << " offset " << offset;
-            EXPECT_TRUE(got == kept) << code << " offset " << offset;
+            const auto left = with.Keep(m, selected, start);
+            EXPECT_EQ(left.size(), kept.size()) << code << " offset " << offset;
+            EXPECT_TRUE(left == kept) << code << " offset " << offset;
             ++checked;
         }
     }
