@@ -22,8 +22,8 @@ struct Fixture {
         ws = std::make_unique<Workspace>(host, dir);
         ws->InitGameTables();
         ws->LoadStakesFile();
-        GenerateCombinations(ws->Combs(), gmFull, TNumberSet{});
-        full = ws->Combs();
+        GenerateCombinations(ws->List().Combs(), gmFull, TNumberSet{});
+        full = ws->List().Combs();
     }
     ~Fixture() {
         ws.reset();
@@ -43,34 +43,34 @@ Fixture& F() {
 void BM_CopyFullList(benchmark::State& state) {
     Fixture& f = F();
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.ws->CombsClipboardText({{0, f.full.Count() - 1}}).size());
+        benchmark::DoNotOptimize(f.ws->List().ClipboardText({{0, f.full.Count() - 1}}).size());
 }
 BENCHMARK(BM_CopyFullList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PasteFullList(benchmark::State& state) {
     Fixture& f = F();
-    f.ws->Combs() = f.full;
-    const std::string text = f.ws->CombsClipboardText({{0, f.full.Count() - 1}});
-    for (auto _ : state) f.ws->PasteCombs(text);
-    state.counters["combs"] = static_cast<double>(f.ws->CombsCount());
-    f.ws->Combs() = f.full;
+    f.ws->List().Combs() = f.full;
+    const std::string text = f.ws->List().ClipboardText({{0, f.full.Count() - 1}});
+    for (auto _ : state) f.ws->List().PasteCommand(text);
+    state.counters["combs"] = static_cast<double>(f.ws->List().Count());
+    f.ws->List().Combs() = f.full;
 }
 BENCHMARK(BM_PasteFullList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveFullList(benchmark::State& state) {
     Fixture& f = F();
-    f.ws->Combs() = f.full;
-    for (auto _ : state) f.ws->SaveCombsListAs(f.dir + "/full.txt");
+    f.ws->List().Combs() = f.full;
+    for (auto _ : state) f.ws->List().SaveFileCommand(f.dir + "/full.txt");
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(f.dir + "/full.txt"));
 }
 BENCHMARK(BM_SaveFullList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenFullList(benchmark::State& state) {
     Fixture& f = F();
-    f.ws->Combs() = f.full;
-    f.ws->SaveCombsListAs(f.dir + "/full.txt");
-    for (auto _ : state) f.ws->OpenCombsList(f.dir + "/full.txt");
-    state.counters["combs"] = static_cast<double>(f.ws->CombsCount());
+    f.ws->List().Combs() = f.full;
+    f.ws->List().SaveFileCommand(f.dir + "/full.txt");
+    for (auto _ : state) f.ws->List().OpenFileCommand(f.dir + "/full.txt");
+    state.counters["combs"] = static_cast<double>(f.ws->List().Count());
 }
 BENCHMARK(BM_OpenFullList)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -30,12 +30,12 @@ struct Fixture {
         std::filesystem::copy_file(TESSARA_SAMPLE_ARCHIVE, dir + "/" + DrawsFileName,
                                    std::filesystem::copy_options::overwrite_existing);
         ws.InitGameTables();
-        ws.ReserveCombs(ws.TotalCombs(), 0);
-        ws.ReserveUndo(ws.TotalCombs(), 0);
+        ws.List().Reserve(ws.TotalCombs(), 0);
+        ws.List().ReserveUndo(ws.TotalCombs(), 0);
         ws.RegisterStats();
-        ws.LoadDrawsFile();
-        ws.GenerateCombs(false, {});
-        ws.MakeUndoCopy(false);
+        ws.DrawsBook().Load();
+        ws.List().Generate(false, {});
+        ws.List().MakeUndoCopy(false);
     }
     ~Fixture() { std::filesystem::remove_all(dir); }
     std::string dir;
@@ -62,8 +62,8 @@ BENCHMARK(BM_GenerateFullList)->Unit(benchmark::kMillisecond);
 void BM_MemcpyFullList(benchmark::State& state) {
     Fixture& f = F();
     for (auto _ : state) {
-        std::memcpy(f.ws.Combs().Data(), f.ws.Undo().Data(),
-                    static_cast<size_t>(f.ws.UndoCount()) * 6);
+        std::memcpy(f.ws.List().Combs().Data(), f.ws.List().Undo().Data(),
+                    static_cast<size_t>(f.ws.List().UndoCount()) * 6);
         benchmark::ClobberMemory();
     }
 }
@@ -89,10 +89,10 @@ void RunFilter(benchmark::State& state, const char* code, bool exclude,
     }
     auto stat = f.ws.Stats().CreateStat(m);
     for (auto _ : state) {
-        FilterCombsStep(f.ws, *stat, sel, exclude, code, "");
-        benchmark::DoNotOptimize(f.ws.CombsCount());
+        FilterCombsStep(f.ws.List(), f.ws.AnalysisArchive(), *stat, sel, exclude, code, "");
+        benchmark::DoNotOptimize(f.ws.List().Count());
     }
-    state.counters["kept"] = static_cast<double>(f.ws.CombsCount());
+    state.counters["kept"] = static_cast<double>(f.ws.List().Count());
 }
 BENCHMARK_CAPTURE(RunFilter, NUMS_keep_7_13, "NUMS", false, std::vector<uint16_t>{7, 13})
     ->Unit(benchmark::kMillisecond);
@@ -104,10 +104,10 @@ BENCHMARK_CAPTURE(RunFilter, NUMS_remove_7_13, "NUMS", true, std::vector<uint16_
 void RunNumberFilter(benchmark::State& state, bool removes, std::vector<int> numbers) {
     Fixture& f = F();
     for (auto _ : state) {
-        FilterCombsByNumbers(f.ws, numbers, removes, CardCaption);
-        benchmark::DoNotOptimize(f.ws.CombsCount());
+        FilterCombsByNumbers(f.ws.List(), numbers, removes, CardCaption);
+        benchmark::DoNotOptimize(f.ws.List().Count());
     }
-    state.counters["kept"] = static_cast<double>(f.ws.CombsCount());
+    state.counters["kept"] = static_cast<double>(f.ws.List().Count());
 }
 BENCHMARK_CAPTURE(RunNumberFilter, keep_7_13, false, std::vector<int>{7, 13})
     ->Unit(benchmark::kMillisecond);
@@ -167,7 +167,7 @@ BENCHMARK_CAPTURE(BM_ValueTable, SUMS_1000_offset_50, "SUMS")->Unit(benchmark::k
 void BM_BuildPrefetch(benchmark::State& state, const char* code) {
     Fixture& f = F();
     const int m = f.ws.Stats().FindMethod(code);
-    for (auto _ : state) BuildPrefetch(f.ws, m);
+    for (auto _ : state) BuildPrefetch(f.ws.StatSource(), f.ws.List(), m);
 }
 BENCHMARK_CAPTURE(BM_BuildPrefetch, NUMS, "NUMS")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_BuildPrefetch, SUMS, "SUMS")->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -179,7 +179,7 @@ void BM_FullRecreate(benchmark::State& state) {
     for (int g = 0; g < StatGroupCount; ++g) all.insert(g);
     int methods = 0;
     for (int i = 0; i < f.ws.Stats().Count(); ++i) methods += f.ws.Stats().HasNorm(i);
-    for (auto _ : state) BuildPrefetchFiles(f.ws, true, all, true);
+    for (auto _ : state) BuildPrefetchFiles(f.ws.StatSource(), f.ws.List(), true, all, true);
     state.counters["methods"] = methods;
 }
 BENCHMARK(BM_FullRecreate)->Unit(benchmark::kMillisecond)->Iterations(1);

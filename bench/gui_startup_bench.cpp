@@ -56,7 +56,7 @@ void BM_StartupInitTickDirect(benchmark::State& state) {
         window->show();
         window->InitTick();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(window->Work().Archive().Count());
+        benchmark::DoNotOptimize(window->Work().DrawsBook().Archive().Count());
         CloseWindow(state, window);
     }
 }

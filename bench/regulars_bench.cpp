@@ -25,7 +25,7 @@ struct Fixture {
         ws = std::make_unique<Workspace>(host, dir);
         ws->InitGameTables();
         ws->LoadStakesFile();
-        ws->LoadDrawsFile();
+        ws->DrawsBook().Load();
         TCombList one;
         one.Reserve(1, 1);
         for (int i = 0; i < 10; ++i) {

@@ -30,7 +30,7 @@ struct Fixture {
         ws->InitGameTables();
         ws->LoadStakesFile();
         ws->RegisterStats();
-        ws->LoadDrawsFile();
+        ws->DrawsBook().Load();
         lines = ParseScenarioText(ReadFileBytes(TESSARA_SAMPLE_DIR "/Tessara_demo.lsc"));
     }
     ~Fixture() {

@@ -47,7 +47,7 @@ struct Fixture {
         std::filesystem::create_directories(dir);
         ws.InitGameTables();
         ws.RegisterStats();
-        ws.Archive().Draws() = RandomDraws(draws);
+        ws.DrawsBook().Archive().Draws() = RandomDraws(draws);
     }
     ~Fixture() { std::filesystem::remove_all(dir); }
     std::string dir;
@@ -139,7 +139,7 @@ BENCHMARK(BM_AllMethods)
 // process. The slowest method and how many were counted by code are shown.
 void BM_PrefetchAll(benchmark::State& state) {
     Fixture& f = F(1000);
-    f.ws.ReserveCombs(f.ws.TotalCombs(), 0);
+    f.ws.List().Reserve(f.ws.TotalCombs(), 0);
     int methods = 0, coded = 0;
     double slowest = 0;
     std::string slowestCode;
@@ -148,7 +148,7 @@ void BM_PrefetchAll(benchmark::State& state) {
         for (int m = 0; m < f.ws.Stats().Count(); ++m) {
             if (!f.ws.Stats().HasNorm(m)) continue;
             const auto start = std::chrono::steady_clock::now();
-            BuildPrefetch(f.ws, m);
+            BuildPrefetch(f.ws.StatSource(), f.ws.List(), m);
             const double s =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (s > slowest) {

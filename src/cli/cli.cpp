@@ -45,10 +45,10 @@ std::unique_ptr<Workspace> CommandContext::OpenWorkspace(ConsoleHost& host) cons
     } catch (const std::exception& e) {
         host.ShowError(MsgStartupParamsError + std::string(e.what()));
     }
-    ws->LoadConfig();
-    ws->LoadProxySettings();
+    ws->Settings().Load();
+    ws->Online().LoadSettings();
     ws->RegisterStats();
-    ws->LoadDrawsFile();
+    ws->DrawsBook().Load();
     return ws;
 }
 
@@ -70,18 +70,18 @@ std::unique_ptr<Workspace> CommandContext::OpenReadOnly(ConsoleHost& host) const
     } catch (const std::exception& e) {
         host.ShowError(MsgStartupParamsError + std::string(e.what()));
     }
-    ws->LoadConfig();
-    ws->LoadProxySettings();
+    ws->Settings().Load();
+    ws->Online().LoadSettings();
     ws->RegisterStats();
-    ws->LoadDrawsFile();
+    ws->DrawsBook().Load();
     return ws;
 }
 
 std::unique_ptr<Workspace> CommandContext::OpenWithList(ConsoleHost& host) const {
     auto ws = OpenWorkspace(host);
     if (!ws) return nullptr;
-    ws->ReserveCombs(ws->TotalCombs(), 0);
-    ws->GenerateCombs(false, ws->GenerateDefaults());
+    ws->List().Reserve(ws->TotalCombs(), 0);
+    ws->List().Generate(false, ws->Settings().GenerateDefaults());
     return ws;
 }
 

@@ -38,17 +38,17 @@ bool TakeStartOptions(CommandContext& c, StartOptions& s) {
 
 // Builds the start list; false after an error already reported.
 bool StartList(const StartOptions& s, Workspace& ws) {
-    TCombsGenerateParams params = ws.GenerateDefaults();
+    TCombsGenerateParams params = ws.Settings().GenerateDefaults();
     if (!s.Mode.empty()) params.Mode = static_cast<uint8_t>(StrToIntDef(s.Mode, 0));
     if (s.HasParams) params.Parameters = s.Params;
-    ws.ReserveCombs(ws.TotalCombs(), 0);
-    if (!s.List.empty()) return ws.LoadCombsList(s.List);
-    return ws.GenerateCombs(false, params);
+    ws.List().Reserve(ws.TotalCombs(), 0);
+    if (!s.List.empty()) return ws.List().LoadFile(s.List);
+    return ws.List().Generate(false, params);
 }
 
 bool WriteOut(Workspace& ws, const std::string& out) {
     if (out.empty()) return true;
-    return ws.SaveCombsList(out);
+    return ws.List().SaveFile(out);
 }
 
 int Generate(CommandContext& c) {
@@ -58,7 +58,7 @@ int Generate(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
     if (!ws || !StartList(start, *ws)) return 1;
-    c.Out << ws->CombsStatusText() << '\n';
+    c.Out << ws->List().StatusText() << '\n';
     return WriteOut(*ws, out) ? 0 : 1;
 }
 
@@ -73,9 +73,10 @@ int Show(CommandContext& c) {
     auto ws = c.OpenReadOnly(host);
     if (!ws || !StartList(start, *ws)) return 1;
     c.Out << "№ п.п.\t1\t2\t3\t4\t5\t6\tS\n";
-    const int64_t rows = limit < 0 ? ws->CombsCount() : std::min<int64_t>(limit, ws->CombsCount());
+    const int64_t rows =
+        limit < 0 ? ws->List().Count() : std::min<int64_t>(limit, ws->List().Count());
     for (int64_t r = 0; r < rows; ++r) {
-        const TCombination& comb = ws->Combs()[r];
+        const TCombination& comb = ws->List().Combs()[r];
         int sum = 0;
         c.Out << r + 1;
         for (uint8_t n : comb.n) {
@@ -98,9 +99,9 @@ int Exclude(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
     if (!ws || !StartList(start, *ws)) return 1;
-    ws->SetDrawsOffset(offset);
-    if (!ws->ExcludeLastDraws(n)) return 1;
-    c.Out << ws->CombsStatusText() << '\n';
+    ws->DrawsBook().SetOffset(offset);
+    if (!ws->List().ExcludeLastDrawsCommand(n, ws->DrawsBook().LastDrawMasks(n))) return 1;
+    c.Out << ws->List().StatusText() << '\n';
     return WriteOut(*ws, out) ? 0 : 1;
 }
 
@@ -110,7 +111,7 @@ int Numbers(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
     if (!ws || !StartList(start, *ws)) return 1;
-    c.Out << CountDistinctNumbers(ws->Combs().Data(), ws->CombsCount()) << '\n';
+    c.Out << CountDistinctNumbers(ws->List().Combs().Data(), ws->List().Count()) << '\n';
     return 0;
 }
 
@@ -126,7 +127,7 @@ int Find(CommandContext& c) {
     }
     auto ws = c.OpenReadOnly(host);
     if (!ws) return 1;
-    for (const std::string& line : ws->FindCombInDraws(comb)) c.Out << line << '\n';
+    for (const std::string& line : ws->DrawsBook().FindComb(comb)) c.Out << line << '\n';
     return 0;
 }
 
@@ -157,13 +158,13 @@ int Filter(CommandContext& c) {
         return 1;
     }
     if (!StartList(start, *ws)) return 1;
-    ws->SetDrawsOffset(offset);
+    ws->DrawsBook().SetOffset(offset);
     TValueTableOptions o;
     o.SampleLength =
         len > 0 ? len : ws->View().ReadInteger(MainWindowSection, "DrawsStatLen", 1000);
-    o.Offset = ws->DrawsOffset();
-    o.Sorted = ws->SortedDraws();
-    o.Coefs = ws->Config().Coefs;
+    o.Offset = ws->DrawsBook().Offset();
+    o.Sorted = ws->DrawsBook().Sorted();
+    o.Coefs = ws->Settings().Config().Coefs;
     const TValueTable table = ComputeValueTable(ws->StatSource(), method, o);
     auto stat = ws->Stats().CreateStat(method);
     TStatDrawArray selected;
@@ -190,10 +191,10 @@ int Filter(CommandContext& c) {
         selected.push_back(found->Row);
         texts.push_back(found->Cells[vcValue]);
     }
-    if (!ApplyStatFilter(*ws, method, selected, texts, remove,
+    if (!ApplyStatFilter(ws->List(), ws->StatSource(), method, selected, texts, remove,
                          ws->Stats().ListCaption(method, true)))
         return 1;
-    c.Out << ws->CombsStatusText() << '\n';
+    c.Out << ws->List().StatusText() << '\n';
     return WriteOut(*ws, out) ? 0 : 1;
 }
 

@@ -37,10 +37,10 @@ bool KnownKey(const std::string& section, const std::string& key) {
 // The effective configuration in the file's own form.
 IniFile Effective(const Workspace& ws) {
     IniFile ini;
-    WriteConfigSections(ini, ws.Config());
-    WriteGenerateDefaults(ini, ws.GenerateDefaults());
-    WriteShreddingSection(ini, ws.Shredding());
-    WriteProxySection(ini, ws.Proxy());
+    WriteConfigSections(ini, ws.Settings().Config());
+    WriteGenerateDefaults(ini, ws.Settings().GenerateDefaults());
+    WriteShreddingSection(ini, ws.Settings().Shredding());
+    WriteProxySection(ini, ws.Online().Proxy());
     WriteOnlineSection(ini, ws.Online().Settings());
     return ini;
 }

@@ -51,8 +51,8 @@ int List(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
     if (!ws) return 1;
-    const bool sorted = sortedFlag || (ws->SortedDraws() && !unsortedFlag);
-    const TDrawArchive& a = ws->Archive();
+    const bool sorted = sortedFlag || (ws->DrawsBook().Sorted() && !unsortedFlag);
+    const TDrawArchive& a = ws->DrawsBook().Archive();
     c.Out << kListHeader << '\n';
     const int rows = limit < 0 ? a.Count() : std::min(limit, a.Count());
     for (int r = 0; r < rows; ++r) PrintDrawRow(c.Out, a.RowDraw(r, sorted));
@@ -72,7 +72,7 @@ int Add(CommandContext& c) {
     auto ws = c.OpenWorkspace(host);
     if (!ws) return 1;
     TDrawRecord draw{};
-    draw.DrawNo = numberText.empty() ? ws->Archive().NextDrawNo(0) : number;
+    draw.DrawNo = numberText.empty() ? ws->DrawsBook().Archive().NextDrawNo(0) : number;
     if (const std::string fault = DrawDataFault(c.Args[0]); !fault.empty()) {
         host.ShowError(std::string(MsgIncorrectCombination) + "\r\r" + fault);
         return 1;
@@ -85,7 +85,7 @@ int Add(CommandContext& c) {
         date = DrawDateToText(Now());
     }
     SetDrawDateText(draw, date);
-    if (!ws->AddDraw(draw)) return 1;
+    if (!ws->DrawsBook().AddCommand(draw)) return 1;
     c.Out << FormatDrawInfo(draw) << '\n';
     return 0;
 }
@@ -102,12 +102,12 @@ int Edit(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenWorkspace(host);
     if (!ws) return 1;
-    const int index = ws->Archive().FindDrawIndex(drawNo);
+    const int index = ws->DrawsBook().Archive().FindDrawIndex(drawNo);
     if (index < 0) {
         c.Err << fmt::format(MsgDrawNotInArchive, drawNo);
         return 1;
     }
-    TDrawRecord draw = ws->Archive()[index];
+    TDrawRecord draw = ws->DrawsBook().Archive()[index];
     if (const std::string fault = DrawDataFault(c.Args[1]); !fault.empty()) {
         host.ShowError(std::string(MsgIncorrectCombination) + "\r\r" + fault);
         return 1;
@@ -118,7 +118,7 @@ int Edit(CommandContext& c) {
         if (hasDate && !ReadDateOption(dateOption, date, c.Err)) return 1;
         SetDrawDateText(draw, date);
     }
-    if (!ws->ReplaceDraw(index, draw)) return 1;
+    if (!ws->DrawsBook().ReplaceCommand(index, draw)) return 1;
     c.Out << FormatDrawInfo(draw) << '\n';
     return 0;
 }
@@ -135,11 +135,11 @@ int Delete(CommandContext& c) {
     auto ws = c.OpenWorkspace(host);
     if (!ws) return 1;
     for (int n : numbers)
-        if (ws->Archive().FindDrawIndex(n) < 0) {
+        if (ws->DrawsBook().Archive().FindDrawIndex(n) < 0) {
             c.Err << fmt::format(MsgDrawNotInArchive, n);
             return 1;
         }
-    return ws->DeleteDraws(numbers) ? 0 : 1;
+    return ws->DrawsBook().DeleteCommand(numbers) ? 0 : 1;
 }
 
 int Import(CommandContext& c) {
@@ -147,9 +147,9 @@ int Import(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenWorkspace(host);
     if (!ws) return 1;
-    const int before = ws->Archive().Count();
-    if (!ws->ImportDraws(c.Args[0])) return 1;
-    c.Out << "Добавлено тиражей: " << ws->Archive().Count() - before << '\n';
+    const int before = ws->DrawsBook().Archive().Count();
+    if (!ws->DrawsBook().ImportCommand(c.Args[0])) return 1;
+    c.Out << "Добавлено тиражей: " << ws->DrawsBook().Archive().Count() - before << '\n';
     return 0;
 }
 
@@ -158,11 +158,11 @@ int Export(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
     if (!ws) return 1;
-    if (ws->Archive().Empty()) {
+    if (ws->DrawsBook().Archive().Empty()) {
         c.Err << MsgArchiveEmpty;
         return 1;
     }
-    return ws->ExportDraws(c.Args[0]) ? 0 : 1;
+    return ws->DrawsBook().ExportCommand(c.Args[0]) ? 0 : 1;
 }
 
 int Info(CommandContext& c) {
@@ -173,13 +173,13 @@ int Info(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
     if (!ws) return 1;
-    const int index = ws->Archive().FindDrawIndex(drawNo);
+    const int index = ws->DrawsBook().Archive().FindDrawIndex(drawNo);
     if (index < 0) {
         c.Err << fmt::format(MsgDrawNotInArchive, drawNo);
         return 1;
     }
-    TDrawRecord d = ws->Archive()[index];
-    if (sortedFlag || ws->SortedDraws()) SortDrawNumbers(d);
+    TDrawRecord d = ws->DrawsBook().Archive()[index];
+    if (sortedFlag || ws->DrawsBook().Sorted()) SortDrawNumbers(d);
     c.Out << "Свойство\tЗначение\n";
     c.Out << "Номер тиража:\t" << d.DrawNo << '\n';
     c.Out << "Дата тиража:\t" << DrawDateText(d) << '\n';
@@ -196,10 +196,10 @@ int Next(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
     if (!ws) return 1;
-    if (offset > 0 && offset >= ws->Archive().Count())
+    if (offset > 0 && offset >= ws->DrawsBook().Archive().Count())
         return c.Refuse("--offset: " + std::to_string(offset) + " вне диапазона 0.." +
-                        std::to_string(std::max(ws->Archive().Count() - 1, 0)));
-    c.Out << ws->Archive().NextDrawNo(offset) << '\n';
+                        std::to_string(std::max(ws->DrawsBook().Archive().Count() - 1, 0)));
+    c.Out << ws->DrawsBook().Archive().NextDrawNo(offset) << '\n';
     return 0;
 }
 

@@ -57,14 +57,15 @@ int ExportGrid(CommandContext& c, Grid grid) {
     if (!ws) return 1;
     switch (grid) {
         case Grid::Draws:
-            if (ws->Archive().Empty()) return Empty(c, "архив тиражей пуст");
-            return Write(c, host, path, WorkspaceDrawsSheet(*ws));
+            if (ws->DrawsBook().Archive().Empty()) return Empty(c, "архив тиражей пуст");
+            return Write(c, host, path, WorkspaceDrawsSheet(ws->DrawsBook(), ws->Settings()));
         case Grid::Combs:
-            if (ws->CombsCount() == 0) return Empty(c, "список комбинаций пуст");
-            return Write(c, host, path, WorkspaceCombsSheet(*ws));
+            if (ws->List().Count() == 0) return Empty(c, "список комбинаций пуст");
+            return Write(c, host, path,
+                         WorkspaceCombsSheet(ws->List(), ws->View(), ws->Settings()));
         case Grid::Stakes:
             if (!ws->StakesFile().HasStakes()) return Empty(c, "ставок нет");
-            return Write(c, host, path, WorkspaceStakesSheet(*ws));
+            return Write(c, host, path, WorkspaceStakesSheet(ws->StakesFile()));
         case Grid::Ratings: {
             // Read without the load's sort-and-save: the rows in the order
             // the window shows them, the file untouched.
@@ -84,12 +85,13 @@ int ExportGrid(CommandContext& c, Grid grid) {
             return Write(c, host, path, RatingsSheet(ratings, ws->RatingsEffMode()));
         }
         case Grid::Card:
-            if (ws->Archive().Empty()) return Empty(c, "архив тиражей пуст");
-            return Write(c, host, path, WorkspaceCardSheet(*ws));
-        case Grid::Layout:
-            if (ws->Archive().Empty()) return Empty(c, "архив тиражей пуст");
+            if (ws->DrawsBook().Archive().Empty()) return Empty(c, "архив тиражей пуст");
             return Write(c, host, path,
-                         WorkspaceLayoutSheet(*ws, ViewLength(*ws, "LayoutLen"),
+                         WorkspaceCardSheet(ws->DrawsBook(), ws->View(), ws->Settings()));
+        case Grid::Layout:
+            if (ws->DrawsBook().Archive().Empty()) return Empty(c, "архив тиражей пуст");
+            return Write(c, host, path,
+                         WorkspaceLayoutSheet(ws->DrawsBook(), ViewLength(*ws, "LayoutLen"),
                                               ViewFlag(*ws, "LayoutGradient")));
     }
     return 2;
@@ -118,21 +120,22 @@ int Stats(CommandContext& c) {
     if (!ws) return 1;
     const int method = ws->Stats().FindMethod(c.Args[0]);
     if (method < 0) return c.Refuse("нет метода расчета статистики с кодом " + c.Args[0]);
-    if (ws->Archive().Empty()) return Empty(c, "архив тиражей пуст");
-    if (offset > ws->Archive().Count() - 1)
+    if (ws->DrawsBook().Archive().Empty()) return Empty(c, "архив тиражей пуст");
+    if (offset > ws->DrawsBook().Archive().Count() - 1)
         return c.Refuse("--offset: " + std::to_string(offset) + " вне диапазона 0.." +
-                        std::to_string(ws->Archive().Count() - 1));
+                        std::to_string(ws->DrawsBook().Archive().Count() - 1));
     TValueTableOptions o;
     o.SampleLength = len > 0 ? len : ViewLength(*ws, "DrawsStatLen");
     o.Offset = offset;
-    o.Sorted = ws->SortedDraws();
+    o.Sorted = ws->DrawsBook().Sorted();
     o.Prefetch = ViewFlag(*ws, "PrefetchsEnabled");
-    o.Coefs = ws->Config().Coefs;
+    o.Coefs = ws->Settings().Config().Coefs;
     TValueTable table = ComputeValueTable(ws->StatSource(), method, o);
     if (host.ErrorShown()) return 1;
     SortValueTable(table, vcCount, false);
     if (table.Rows.empty()) return Empty(c, "таблица статистики пуста");
-    return Write(c, host, c.Args[1], WorkspaceStatsSheet(*ws, method, table, o.Prefetch));
+    return Write(c, host, c.Args[1],
+                 WorkspaceStatsSheet(ws->StatSource(), method, table, o.Prefetch));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ int ProxyShow(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenWorkspace(host);
     if (!ws) return 1;
-    const TProxy& p = ws->Proxy();
+    const TProxy& p = ws->Online().Proxy();
     c.Out << "Свойство\tЗначение\n"
           << "Режим:\t" << int(p.Mode) << " (" << ModeCaption(p.Mode) << ")\n"
           << "Имя или адрес сервера:\t" << p.Server << "\n"
@@ -123,7 +123,7 @@ int ProxySet(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenWorkspace(host);
     if (!ws) return 1;
-    const TProxy& now = ws->Proxy();
+    const TProxy& now = ws->Online().Proxy();
     // Options left out keep what the dialog would show.
     const std::string newServer = hasServer ? server : now.Server;
     if (mode == 2 && newServer.empty()) {
@@ -131,9 +131,9 @@ int ProxySet(CommandContext& c) {
         return 2;
     }
     const int32_t shownPort = now.Port >= 1 && now.Port <= 65535 ? now.Port : 80;
-    ws->SetProxy(ProxyDialogResult(now, mode, newServer, hasPort ? port : shownPort,
-                                   hasUser ? user : now.Username,
-                                   hasPassword ? password : now.Password));
+    ws->Online().SetProxy(ProxyDialogResult(now, mode, newServer, hasPort ? port : shownPort,
+                                            hasUser ? user : now.Username,
+                                            hasPassword ? password : now.Password));
     return host.ErrorShown() ? 1 : 0;
 }
 

@@ -187,7 +187,7 @@ int Test(CommandContext& c) {
         c.Err << "Ошибка: список регулярных ставок пуст\n";
         return 1;
     }
-    const int maximum = ws->Archive().Count() - 1;
+    const int maximum = ws->DrawsBook().Archive().Count() - 1;
     if (count > maximum) {
         c.Err << "Ошибка: количество тестов от 1 до " << std::max(maximum, 0) << '\n';
         return 2;

@@ -136,7 +136,7 @@ int RunOrTest(CommandContext& c, bool test) {
     ws->LoadRatings();
     std::vector<std::string> lines;
     if (!ReadScenario(c, c.Args[0], lines)) return 1;
-    if (ws->Archive().Empty()) {
+    if (ws->DrawsBook().Archive().Empty()) {
         c.Err << MsgArchiveEmpty;
         return 1;
     }
@@ -172,8 +172,9 @@ int RunOrTest(CommandContext& c, bool test) {
     }
     if (luck) {
         c.Out << '\n';
-        PrintLuckTable(c.Out, LuckTestOf(ws->Config(), luckOptions)
-                                  .JudgeAll(LuckRowsOfTest(ws->Archive(), runner.StakesOfRun())));
+        PrintLuckTable(
+            c.Out, LuckTestOf(ws->Settings().Config(), luckOptions)
+                       .JudgeAll(LuckRowsOfTest(ws->DrawsBook().Archive(), runner.StakesOfRun())));
     }
     // An interrupted run ends like a stopped one, with the shell's code for Ctrl+C.
     if (console.Interrupted) return 130;

@@ -84,7 +84,7 @@ int Add(CommandContext& c) {
         return 1;
     }
     const TStakeRecord r = ApplyStakeDialog(prefilled, drawText.empty() ? prefilled.Draw : draw,
-                                            text, numbers, ws->Config());
+                                            text, numbers, ws->Settings().Config());
     const bool ok = ws->CreateStake(r, draws);
     c.Out << ws->StakesGrid().StatusText << '\n';
     return Done(host, ok);
@@ -243,7 +243,7 @@ int RatingsLuck(CommandContext& c) {
         host.ShowError(MsgStakeRecordReadFailed + std::string(e.what()));
         return 1;
     }
-    PrintLuckTable(c.Out, LuckTestOf(ws->Config(), options).JudgeAll(rows));
+    PrintLuckTable(c.Out, LuckTestOf(ws->Settings().Config(), options).JudgeAll(rows));
     return Done(host, true);
 }
 

@@ -44,12 +44,12 @@ int Values(CommandContext& c) {
         c.Err << MsgNoStatMethod << c.Args[0] << "\n";
         return 1;
     }
-    const int index = ws->Archive().FindDrawIndex(drawNo);
+    const int index = ws->DrawsBook().Archive().FindDrawIndex(drawNo);
     if (index < 0) {
         c.Err << fmt::format(MsgDrawNotInArchive, drawNo);
         return 1;
     }
-    const bool sorted = sortedFlag || ws->SortedDraws();
+    const bool sorted = sortedFlag || ws->DrawsBook().Sorted();
     auto stat = ws->Stats().CreateStat(method);
     TStatDrawArray rows;
     TStatScratch scratch{};
@@ -72,9 +72,9 @@ bool TableOptions(CommandContext& c, Workspace& ws, TValueTableOptions& o) {
         return false;
     o.SampleLength = len;
     o.Offset = offset;
-    o.Sorted = c.TakeFlag("--sorted") || ws.SortedDraws();
+    o.Sorted = c.TakeFlag("--sorted") || ws.DrawsBook().Sorted();
     o.Prefetch = c.TakeFlag("--prefetch");
-    o.Coefs = ws.Config().Coefs;
+    o.Coefs = ws.Settings().Config().Coefs;
     return true;
 }
 
@@ -141,11 +141,11 @@ int PrefetchBuild(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenWorkspace(host);
     if (!ws) return 1;
-    ws->ReserveCombs(ws->TotalCombs(), 0);
+    ws->List().Reserve(ws->TotalCombs(), 0);
     std::set<int> groups;
     if (all)
         for (int g = 0; g < StatGroupCount; ++g) groups.insert(g);
-    BuildPrefetchFiles(*ws, true, groups, true);
+    BuildPrefetchFiles(ws->StatSource(), ws->List(), true, groups, true);
     return host.ErrorShown() ? 1 : 0;
 }
 

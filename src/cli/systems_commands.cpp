@@ -209,8 +209,8 @@ int Play(CommandContext& c) {
     auto ws = listFile.empty() ? c.OpenWithList(host) : c.OpenWorkspace(host);
     if (!ws) return 1;
     if (!listFile.empty()) {
-        ws->ReserveCombs(ws->TotalCombs(), 0);
-        if (!ws->LoadCombsList(listFile)) return 1;
+        ws->List().Reserve(ws->TotalCombs(), 0);
+        if (!ws->List().LoadFile(listFile)) return 1;
     }
     ws->LoadRatings();
     SystemsCatalogue& sys = ws->Systems();

@@ -37,13 +37,13 @@ bool IntOption(CommandContext& c, const char* name, int min, int max, int def, i
 // 0 up to the archive's last index.
 bool ApplyOffset(CommandContext& c, const std::string& text, Workspace& ws) {
     if (text.empty()) return true;
-    const int max = std::max(ws.Archive().Count() - 1, 0);
+    const int max = std::max(ws.DrawsBook().Archive().Count() - 1, 0);
     int32_t v;
     if (!TryStrToInt(text, v) || v < 0 || v > max) {
         c.Err << "Ошибка: --offset должен быть целым числом от 0 до " << max << "\n";
         return false;
     }
-    ws.SetDrawsOffset(v);
+    ws.DrawsBook().SetOffset(v);
     return true;
 }
 
@@ -65,11 +65,11 @@ int Card(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
     if (!ws) return 1;
-    const TDrawsArray& draws = ws->Archive().Draws();
+    const TDrawsArray& draws = ws->DrawsBook().Archive().Draws();
     c.Out << "Тираж";
     for (int col = 1; col < CardColumnCount; ++col) c.Out << '\t' << CardCellText(draws, 0, col);
     c.Out << '\n';
-    const int rows = ws->Archive().Count();
+    const int rows = ws->DrawsBook().Archive().Count();
     for (int row = 1; row <= (limit < 0 ? rows : std::min(limit, rows)); ++row) {
         c.Out << CardCellText(draws, row, 0);
         for (int col = 1; col < CardColumnCount; ++col)
@@ -89,8 +89,9 @@ int Layout(CommandContext& c) {
     if (!ws) return 1;
     if (!ApplyOffset(c, offsetText, *ws)) return 2;
     if (len == 0) len = ViewLength(*ws, "LayoutLen");
-    const TLayoutScheme s = BuildLayoutScheme(ws->Archive().Draws(), ws->DrawsOffset(), len,
-                                              ws->Archive().NextDrawResultSet(ws->DrawsOffset()));
+    const TLayoutScheme s =
+        BuildLayoutScheme(ws->DrawsBook().Archive().Draws(), ws->DrawsBook().Offset(), len,
+                          ws->DrawsBook().Archive().NextDrawResultSet(ws->DrawsBook().Offset()));
     for (int32_t drawNo : s.LastDraws) c.Out << '\t' << drawNo;
     c.Out << '\n';
     for (size_t r = 0; r < s.Counts.size(); ++r) {
@@ -126,8 +127,8 @@ int LayoutCompare(CommandContext& c) {
                                 "LayoutCompareLen4", "LayoutCompareLen5"})
             lens.push_back(ViewLength(*ws, key));
     for (size_t i = 0; i < lens.size(); ++i) {
-        const TLayoutCompareList list =
-            BuildLayoutCompare(ws->Archive().Draws(), ws->DrawsOffset(), lens[i]);
+        const TLayoutCompareList list = BuildLayoutCompare(ws->DrawsBook().Archive().Draws(),
+                                                           ws->DrawsBook().Offset(), lens[i]);
         if (i > 0) c.Out << '\n';
         c.Out << "Кол-во\t" << list.Caption << '\n';
         for (const auto& [count, numbers] : list.Rows) c.Out << count << '\t' << numbers << '\n';
@@ -145,7 +146,8 @@ int Week(CommandContext& c) {
     if (!ws) return 1;
     if (!ApplyOffset(c, offsetText, *ws)) return 2;
     if (len == 0) len = ViewLength(*ws, "WeekLen");
-    const TWeekStats s = ComputeWeekStats(ws->Archive().Draws(), ws->DrawsOffset(), len);
+    const TWeekStats s =
+        ComputeWeekStats(ws->DrawsBook().Archive().Draws(), ws->DrawsBook().Offset(), len);
     for (int n = 1; n <= MaxNumber; ++n) c.Out << '\t' << n;
     c.Out << '\n';
     for (int day = 1; day <= DaysInWeek; ++day) {
@@ -188,12 +190,13 @@ int FilterNumbers(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
     if (!ws) return 1;
-    ws->ReserveCombs(ws->TotalCombs(), 0);
-    if (in.empty() ? !ws->GenerateCombs(false, ws->GenerateDefaults()) : !ws->LoadCombsList(in))
+    ws->List().Reserve(ws->TotalCombs(), 0);
+    if (in.empty() ? !ws->List().Generate(false, ws->Settings().GenerateDefaults())
+                   : !ws->List().LoadFile(in))
         return 1;
-    if (!ApplyNumberFilter(*ws, numbers, remove, caption)) return 1;
-    c.Out << ws->CombsStatusText() << '\n';
-    return out.empty() || ws->SaveCombsList(out) ? 0 : 1;
+    if (!ApplyNumberFilter(ws->List(), numbers, remove, caption)) return 1;
+    c.Out << ws->List().StatusText() << '\n';
+    return out.empty() || ws->List().SaveFile(out) ? 0 : 1;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ int Graph(CommandContext& c) {
     }
     const std::string title = stats.ListCaption(method, true);
     const TDrawGraph g =
-        ComputeDrawGraph(stats, method, len, offset, sortedFlag || ws->SortedDraws(), title);
+        ComputeDrawGraph(stats, method, len, offset, sortedFlag || ws->DrawsBook().Sorted(), title);
     c.Out << "Тираж\t" << title << '\t' << DrawGraphMeanTitle << '\t' << DrawGraphModeTitle << '\n';
     const std::string mean = FormatFixed(g.Mean, 2);
     for (const TGraphPoint& p : g.Values.Points)
@@ -82,7 +82,7 @@ int Repeats(CommandContext& c) {
         c.Err << "Использование: views repeats [--len L] [--deep D]\n";
         return 2;
     }
-    const TRepeatsAnalysis a = AnalyzeRepeats(ws->Archive().Draws(), len, deep);
+    const TRepeatsAnalysis a = AnalyzeRepeats(ws->DrawsBook().Archive().Draws(), len, deep);
     c.Out << RepeatsColumns[0] << '\t' << RepeatsColumns[1] << '\t' << RepeatsColumns[2] << '\t'
           << RepeatsColumns[3] << '\n';
     for (const TRepeatsRow& r : a.Rows)
@@ -98,7 +98,7 @@ int Sums(CommandContext& c) {
         c.Err << "Использование: views sums\n";
         return 2;
     }
-    const TSumDistribution d = ComputeSumDistribution(ws->Archive().Draws());
+    const TSumDistribution d = ComputeSumDistribution(ws->DrawsBook().Archive().Draws());
     std::set<int32_t> sums;
     for (const TStatSimple& s : d.Theory) sums.insert(s.Key);
     for (const TStatSimple& s : d.Actual) sums.insert(s.Key);

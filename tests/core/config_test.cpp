@@ -25,10 +25,10 @@ class ConfigTest : public ::testing::Test {
 
 TEST_F(ConfigTest, DefaultsWithoutAFile) {
     Workspace ws(host, dir.Path());
-    ws.LoadConfig();
-    ws.LoadProxySettings();
+    ws.Settings().Load();
+    ws.Online().LoadSettings();
     EXPECT_TRUE(host.Messages.empty());
-    const TConfigData& c = ws.Config();
+    const TConfigData& c = ws.Settings().Config();
     EXPECT_EQ(c.MatrixCols, 7);
     EXPECT_EQ(MatrixRowCount(1, 42, c.MatrixCols), 6);
     EXPECT_EQ(c.ChannelSize, 7);
@@ -38,10 +38,10 @@ TEST_F(ConfigTest, DefaultsWithoutAFile) {
     EXPECT_EQ(c.Coefs, TCDLCoefs{});
     EXPECT_EQ(c.Coefs.Deviation, -1);
     EXPECT_EQ(c.SegmentsText(), std::string(42, '1'));
-    EXPECT_EQ(ws.Shredding(), TShreddingConfig{});
-    EXPECT_EQ(ws.Shredding().Formulas[2], "(n1+n3+n5)/(n2+n4+n6)");
-    EXPECT_EQ(ws.Proxy().Mode, 0);
-    EXPECT_EQ(ws.Proxy().Port, 80);
+    EXPECT_EQ(ws.Settings().Shredding(), TShreddingConfig{});
+    EXPECT_EQ(ws.Settings().Shredding().Formulas[2], "(n1+n3+n5)/(n2+n4+n6)");
+    EXPECT_EQ(ws.Online().Proxy().Mode, 0);
+    EXPECT_EQ(ws.Online().Proxy().Port, 80);
     EXPECT_FALSE(FileExists(dir.File(ConfigFileName)));
 }
 
@@ -56,10 +56,10 @@ TEST_F(ConfigTest, ValuesSegmentsPrizesAndProxyMode) {
         "[SHREDDING]\r\nFormula2=n1*2\r\nFormula2Digits=3\r\n"
         "[PROXY]\r\nProxyServer=proxy.local\r\nProxyPort=3128\r\n");
     Workspace ws(host, dir.Path());
-    ws.LoadConfig();
-    ws.LoadProxySettings();
+    ws.Settings().Load();
+    ws.Online().LoadSettings();
     EXPECT_TRUE(host.Messages.empty());
-    const TConfigData& c = ws.Config();
+    const TConfigData& c = ws.Settings().Config();
     EXPECT_EQ(c.MatrixCols, 6);
     EXPECT_EQ(c.ChannelSize, 5);
     EXPECT_EQ(c.MatrixSegments[0], 1);
@@ -73,17 +73,17 @@ TEST_F(ConfigTest, ValuesSegmentsPrizesAndProxyMode) {
     EXPECT_EQ(c.Coefs.Deviation, -2.25);
     EXPECT_EQ(c.Coefs.Level, 1);
     EXPECT_TRUE(c.Coefs.UsePercents);
-    EXPECT_EQ(ws.GenerateDefaults().Mode, 2);
-    EXPECT_EQ(ws.GenerateDefaults().Parameters, "1;2;Ж");
-    EXPECT_EQ(ws.Shredding().Formulas[1], "n1*2");
-    EXPECT_EQ(ws.Shredding().Digits[1], 3);
-    EXPECT_EQ(ws.Proxy().Mode, 2);  // no ProxyMode with a server: manual
-    EXPECT_EQ(ws.Proxy().Port, 3128);
+    EXPECT_EQ(ws.Settings().GenerateDefaults().Mode, 2);
+    EXPECT_EQ(ws.Settings().GenerateDefaults().Parameters, "1;2;Ж");
+    EXPECT_EQ(ws.Settings().Shredding().Formulas[1], "n1*2");
+    EXPECT_EQ(ws.Settings().Shredding().Digits[1], 3);
+    EXPECT_EQ(ws.Online().Proxy().Mode, 2);  // no ProxyMode with a server: manual
+    EXPECT_EQ(ws.Online().Proxy().Port, 3128);
 
     // Saving writes the 42-digit segments, "." amounts, CR LF and Windows-1251.
     TConfigData edited = c;
     edited.ChannelSize = 9;
-    const TChangedFamilies changed = ws.ApplyConfig(edited);
+    const TChangedFamilies changed = ws.Settings().ApplyConfig(edited);
     EXPECT_TRUE(changed.Channel);
     EXPECT_FALSE(changed.Matrix || changed.Segment);
     const std::string bytes = ReadFileBytes(dir.File(ConfigFileName));
@@ -95,8 +95,8 @@ TEST_F(ConfigTest, ValuesSegmentsPrizesAndProxyMode) {
     EXPECT_EQ(bytes.find('\n', 0), bytes.find("\r\n", 0) + 1);
 
     Workspace again(host, dir.Path());
-    again.LoadConfig();
-    EXPECT_EQ(again.Config(), edited);
+    again.Settings().Load();
+    EXPECT_EQ(again.Settings().Config(), edited);
 }
 
 TEST_F(ConfigTest, BrokenLineKeepsWhatWasReadBefore) {
@@ -104,32 +104,32 @@ TEST_F(ConfigTest, BrokenLineKeepsWhatWasReadBefore) {
         "[GLOBAL]\r\nMatrixCols=5\r\nthis line is broken\r\nChannelSize=9\r\n"
         "[STAKES]\r\nMaxStake=7\r\n");
     Workspace ws(host, dir.Path());
-    ws.LoadConfig();
+    ws.Settings().Load();
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Kind, MessageKind::Error);
     EXPECT_EQ(host.Messages[0].Text,
               "Ошибка чтения файла конфигурации!\r\rСтрока 3: \"this line is broken\"");
-    EXPECT_EQ(ws.Config().MatrixCols, 5);
-    EXPECT_EQ(ws.Config().ChannelSize, 7);
-    EXPECT_EQ(ws.Config().MaxStake, 10);
+    EXPECT_EQ(ws.Settings().Config().MatrixCols, 5);
+    EXPECT_EQ(ws.Settings().Config().ChannelSize, 7);
+    EXPECT_EQ(ws.Settings().Config().MaxStake, 10);
     EXPECT_EQ(host.BusyCount(), 0);
 }
 
 TEST_F(ConfigTest, UnreadableValueStopsReadingThere) {
     WriteConfig("[GLOBAL]\r\nMatrixCols=6\r\nChannelSize=x\r\n[STAKES]\r\nMaxStake=7\r\n");
     Workspace ws(host, dir.Path());
-    ws.LoadConfig();
+    ws.Settings().Load();
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_TRUE(host.Messages[0].Text.starts_with("Ошибка чтения файла конфигурации!\r\r"));
-    EXPECT_EQ(ws.Config().MatrixCols, 6);
-    EXPECT_EQ(ws.Config().MaxStake, 10);
+    EXPECT_EQ(ws.Settings().Config().MatrixCols, 6);
+    EXPECT_EQ(ws.Settings().Config().MaxStake, 10);
     // Geometry the views divide by stays usable whatever the file says.
     WriteConfig("[GLOBAL]\r\nMatrixCols=0\r\nChannelSize=-3\r\n");
     Workspace zero(host, dir.Path());
-    zero.LoadConfig();
-    EXPECT_EQ(zero.Config().MatrixCols, 0);
-    EXPECT_EQ(zero.MatrixCols(), 1);
-    EXPECT_EQ(zero.ChannelSize(), 1);
+    zero.Settings().Load();
+    EXPECT_EQ(zero.Settings().Config().MatrixCols, 0);
+    EXPECT_EQ(zero.Settings().MatrixCols(), 1);
+    EXPECT_EQ(zero.Settings().ChannelSize(), 1);
 }
 
 TEST_F(ConfigTest, ChangedFamiliesAndMoney) {

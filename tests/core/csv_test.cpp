@@ -127,28 +127,28 @@ TEST(DrawCsv, WorkspaceImportSavesAndReports) {
     test::RecordingHost host;
     Workspace ws(host, dir.Path());
     test::WriteBytes(dir.File("in.csv"), "1;\"d\";1;2;3;4;5;6;0\r\n2;\"d\";1;2;3;4;5;99;0\r\n");
-    EXPECT_TRUE(ws.ImportDraws(dir.File("in.csv")));
-    EXPECT_EQ(ws.Archive().Count(), 1);
+    EXPECT_TRUE(ws.DrawsBook().ImportCommand(dir.File("in.csv")));
+    EXPECT_EQ(ws.DrawsBook().Archive().Count(), 1);
     EXPECT_EQ(ReadFileBytes(dir.File(DrawsFileName)).size(), 28u);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Kind, MessageKind::Information);
     EXPECT_EQ(host.Messages[0].Text, "Пропущено строк с числами вне диапазона 1..42: 1");
     // Importing it again adds nothing and says why.
     host.Messages.clear();
-    EXPECT_TRUE(ws.ImportDraws(dir.File("in.csv")));
+    EXPECT_TRUE(ws.DrawsBook().ImportCommand(dir.File("in.csv")));
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Text,
               "Пропущено строк с числами вне диапазона 1..42: 1\rПропущено тиражей, уже имеющихся "
               "в архиве: 1");
 
     host.Messages.clear();
-    EXPECT_FALSE(ws.ImportDraws(dir.File("missing.csv")));
+    EXPECT_FALSE(ws.DrawsBook().ImportCommand(dir.File("missing.csv")));
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Kind, MessageKind::Error);
     EXPECT_EQ(host.BusyCount(), 0);
     EXPECT_EQ(host.Statuses.back(), "");
 
-    ASSERT_TRUE(ws.ExportDraws(dir.File("out.csv")));
+    ASSERT_TRUE(ws.DrawsBook().ExportCommand(dir.File("out.csv")));
     EXPECT_EQ(ReadFileBytes(dir.File("out.csv")), "1;\"d\";1;2;3;4;5;6;0\r\n");
 }
 

@@ -186,17 +186,17 @@ TEST(UnreadableFiles, AreNeverSavedOverAndStopWhatWouldRewriteThem) {
     Workspace ws(host, s.dir.Path());
     ws.InitGameTables();
     ASSERT_TRUE(ws.LoadStakesFile());
-    ws.LoadDrawsFile();
+    ws.DrawsBook().Load();
     EXPECT_TRUE(HasMessage(host, "Ошибка чтения файла тиражей!"));
     host.Messages.clear();
 
     // Every change of the archive is refused with one message, the file
     // (here: what stands in its place) left as it was.
-    EXPECT_FALSE(ws.AddDraw(test::MakeDraw(3, {1, 2, 3, 4, 5, 6})));
+    EXPECT_FALSE(ws.DrawsBook().AddCommand(test::MakeDraw(3, {1, 2, 3, 4, 5, 6})));
     EXPECT_EQ(host.Messages.size(), 1u);
     EXPECT_TRUE(HasMessage(host, "Файл тиражей не был прочитан"));
-    EXPECT_FALSE(ws.SaveDrawsFile());
-    EXPECT_FALSE(ws.ImportDraws(s.dir.File("none.csv")));
+    EXPECT_FALSE(ws.DrawsBook().Save());
+    EXPECT_FALSE(ws.DrawsBook().ImportCommand(s.dir.File("none.csv")));
 
     // The ratings are read before any check; unread, no stake is added.
     host.Messages.clear();
@@ -219,7 +219,7 @@ TEST(Ratings, ACheckAddsToTheRowsOfTheFileEvenWhenNobodyLoadedThem) {
     rows.Update(test::CheckedStake(1, "старая строка", 3, 100));
     WriteFileAtomic(s.dir.File(RatingsFileName), FormatRatingsFile(rows.Rows()));
     WriteDrawsFile(s.dir.File(DrawsFileName), test::MakeDraws(1, 5));
-    s.ws->LoadDrawsFile();
+    s.ws->DrawsBook().Load();
     s.Append(test::Stake(5, {1, 2, 3, 4, 5, 6}, "новая строка"));
     // As a download does: no one asked for the ratings before the check.
     int checked = 0;

@@ -348,7 +348,7 @@ TEST(DrawsDownloadCommand, ChecksTheStakesAndNeedsASite) {
     ASSERT_EQ(sw.host.Messages.size(), 1u);
     EXPECT_EQ(sw.host.Messages[0].Text, MsgNoDrawsSite);
 
-    for (const TDrawRecord& d : test::MakeDraws(1, 5)) ws.Archive().Append(d);
+    for (const TDrawRecord& d : test::MakeDraws(1, 5)) ws.DrawsBook().Archive().Append(d);
     test::ArchiveServer site;
     site.SetPage(1, ArchivePage(Descending(7, 1)));
     TOnlineConfig c;
@@ -356,7 +356,7 @@ TEST(DrawsDownloadCommand, ChecksTheStakesAndNeedsASite) {
     ASSERT_TRUE(ws.Online().SetSettings(c));
     sw.Append(test::Stake(7, {1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(ws.DrawsDownload(), 2);
-    EXPECT_EQ(ws.Archive().Count(), 7);
+    EXPECT_EQ(ws.DrawsBook().Archive().Count(), 7);
     EXPECT_EQ(sw.At(0).Checked, 1);
     TDrawsArray onDisk;
     ReadDrawsFile(ws.PathOf(DrawsFileName), onDisk);
@@ -407,7 +407,7 @@ TEST(StartupDownload, FollowsTheOptionAndLoadOnlyEnds) {
         ASSERT_TRUE(RunCreationStage(ws, s, hooks));
         EXPECT_EQ(RunInitTick(ws, s, hooks), c.outcome);
         EXPECT_EQ(host.Questions.size(), c.questions);
-        EXPECT_EQ(ws.Archive().Count(), c.draws);
+        EXPECT_EQ(ws.DrawsBook().Archive().Count(), c.draws);
         EXPECT_TRUE(host.Messages.empty());
     }
 }

@@ -37,9 +37,10 @@ class ExportTest : public ::testing::Test, public test::StakesWorkspace {
   protected:
     ExportTest() {
         ws->RegisterStats();
-        ws->Archive().Draws() = {MakeDraw(1, {5, 12, 23, 31, 40, 2}, 3, "05 марта 2021"),
-                                 MakeDraw(2, {7, 33, 2, 41, 18, 25}, 4, "09 марта 2021"),
-                                 MakeDraw(3, {1, 2, 3, 20, 25, 42}, 9, "12 марта 2021")};
+        ws->DrawsBook().Archive().Draws() = {
+            MakeDraw(1, {5, 12, 23, 31, 40, 2}, 3, "05 марта 2021"),
+            MakeDraw(2, {7, 33, 2, 41, 18, 25}, 4, "09 марта 2021"),
+            MakeDraw(3, {1, 2, 3, 20, 25, 42}, 9, "12 марта 2021")};
         Append(test::CheckedStake(3, "линия 1", 3, MoneyFromAmount(12.5)));
         Append(test::Stake(4, {3, 7, 15, 22, 30, 41}, "моя"));
         EXPECT_TRUE(ws->RatingsRefresh());
@@ -61,8 +62,9 @@ TEST_F(ExportTest, EachGridReadsBackWithTitleHeaderKindsAndColours) {
     // Values such as "3:3" stay texts.
     const int even = ws->Stats().FindMethod("EVEN");
     const TValueTable evenTable = ComputeValueTable(ws->StatSource(), even, vo);
-    const TCardOptions card{true, true, ws->ChannelSize()};
-    const TLayoutScheme scheme = BuildLayoutScheme(ws->Archive().Draws(), 0, 100, TByteSet{});
+    const TCardOptions card{true, true, ws->Settings().ChannelSize()};
+    const TLayoutScheme scheme =
+        BuildLayoutScheme(ws->DrawsBook().Archive().Draws(), 0, 100, TByteSet{});
     const bool singleNumber =
         scheme.Cells[0][0].find_first_not_of("0123456789") == std::string::npos;
 
@@ -82,7 +84,7 @@ TEST_F(ExportTest, EachGridReadsBackWithTitleHeaderKindsAndColours) {
         int Rows;  // title and header included
         std::vector<Expect> Cells;
     } cases[] = {
-        {WorkspaceDrawsSheet(*ws),
+        {WorkspaceDrawsSheet(ws->DrawsBook(), ws->Settings()),
          "Архив тиражей",
          0,
          5,
@@ -91,10 +93,10 @@ TEST_F(ExportTest, EachGridReadsBackWithTitleHeaderKindsAndColours) {
           {"I2", "S", false},
           {"J2", "Дата тиража", false},
           {"A3", "3", true, "General", "FFAAAA"},  // the newest draw, at the offset
-          {"B3", "1", true, "General", Hex(NumberGroupColor(1, ws->ChannelSize()))},
+          {"B3", "1", true, "General", Hex(NumberGroupColor(1, ws->Settings().ChannelSize()))},
           {"I3", "93", true, "General", "FFAAAA"},
           {"J5", "05 марта 2021", false}}},
-        {WorkspaceStakesSheet(*ws),
+        {WorkspaceStakesSheet(ws->StakesFile()),
          "Ставки",
          0,
          4,
@@ -107,7 +109,7 @@ TEST_F(ExportTest, EachGridReadsBackWithTitleHeaderKindsAndColours) {
           {"I3", "линия 1", false, "General", "EAFFEA"},
           {"E4", "", false, "General", "EAFFEA"},
           {"H4", "0", true, "0.00", "EAFFEA"}}},
-        {WorkspaceRatingsSheet(*ws),
+        {WorkspaceRatingsSheet(ws->Ratings(), ws->RatingsEffMode()),
          "Рейтинг",
          0,
          3,
@@ -119,7 +121,7 @@ TEST_F(ExportTest, EachGridReadsBackWithTitleHeaderKindsAndColours) {
           {"E3", "12.5", true, "0.00"},
           {"J3", "1", true},
           {"N3", "-37.131", true, "0.000\"%\""}}},
-        {WorkspaceStatsSheet(*ws, nums, table, false),
+        {WorkspaceStatsSheet(ws->StatSource(), nums, table, false),
          fmt::format("Статистика: {} (NUMS), тиражи 1–3", ws->Stats().Items(nums).DisplayName()),
          0,
          2 + static_cast<int>(table.Rows.size()),
@@ -129,12 +131,12 @@ TEST_F(ExportTest, EachGridReadsBackWithTitleHeaderKindsAndColours) {
           {"A3", "2", true, "0"},  // the numbers of NUMS sort as numbers
           {"B3", "3", true},
           {"C3", "16.66667", true, "0.00000"}}},
-        {WorkspaceStatsSheet(*ws, even, evenTable, false),
+        {WorkspaceStatsSheet(ws->StatSource(), even, evenTable, false),
          fmt::format("Статистика: {} (EVEN), тиражи 1–3", ws->Stats().Items(even).DisplayName()),
          0,
          2 + static_cast<int>(evenTable.Rows.size()),
          {{"A3", evenTable.Rows[0].Cells[vcValue], false}}},
-        {WorkspaceCardSheet(*ws),
+        {WorkspaceCardSheet(ws->DrawsBook(), ws->View(), ws->Settings()),
          "Карта",
          1,
          5,
@@ -142,8 +144,8 @@ TEST_F(ExportTest, EachGridReadsBackWithTitleHeaderKindsAndColours) {
           {"B2", "1", false},
           {"AR2", "E", false},
           {"A3", "3", true},
-          {"C3", "2", true, "General", Hex(*CardCellColor(ws->Archive().Draws(), 1, 2, card)),
-           "000000"},
+          {"C3", "2", true, "General",
+           Hex(*CardCellColor(ws->DrawsBook().Archive().Draws(), 1, 2, card)), "000000"},
           {"AR3", "9", true},
           {"AR5", "3", true}}},
         {LayoutSheet(scheme, true),
@@ -328,7 +330,7 @@ TEST_F(ExportTest, CombinationListSplitsOverSheetsWithProgress) {
 TEST_F(ExportTest, FailuresAndCancelKeepTheOldFile) {
     const std::string path = dir.File("keep.xlsx");
     test::WriteBytes(path, "old");
-    TSheet broken = WorkspaceDrawsSheet(*ws);
+    TSheet broken = WorkspaceDrawsSheet(ws->DrawsBook(), ws->Settings());
     broken.FillRow = [](int64_t row, std::vector<TSheetCell>& cells) {
         if (row == 1) throw Error("Ошибка чтения записи из файла ставок!");
         cells[0].SetInteger(row);
@@ -344,14 +346,15 @@ TEST_F(ExportTest, FailuresAndCancelKeepTheOldFile) {
 
     TXlsxOptions cancel;
     cancel.Cancelled = [] { return true; };
-    EXPECT_FALSE(WriteXlsx(path, {WorkspaceDrawsSheet(*ws)}, cancel));
+    EXPECT_FALSE(WriteXlsx(path, {WorkspaceDrawsSheet(ws->DrawsBook(), ws->Settings())}, cancel));
     EXPECT_EQ(ReadFileBytes(path), "old");
     EXPECT_TRUE(NoTempFiles(dir.Path()));
 
     // A folder that is not there, and a "folder" that is a file.
     for (const std::string& bad : {dir.File("missing/x.xlsx"), path + "/x.xlsx"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(ExportSheets(host, bad, {WorkspaceDrawsSheet(*ws)}), -1);
+        EXPECT_EQ(ExportSheets(host, bad, {WorkspaceDrawsSheet(ws->DrawsBook(), ws->Settings())}),
+                  -1);
         ASSERT_FALSE(host.Messages.empty());
         EXPECT_EQ(host.Messages.back().Kind, MessageKind::Error);
         EXPECT_TRUE(
@@ -361,23 +364,23 @@ TEST_F(ExportTest, FailuresAndCancelKeepTheOldFile) {
     EXPECT_TRUE(NoTempFiles(dir.Path()));
 
     // Written at last: the new workbook replaces the old file.
-    EXPECT_EQ(ExportSheets(host, path, {WorkspaceDrawsSheet(*ws)}), 1);
+    EXPECT_EQ(ExportSheets(host, path, {WorkspaceDrawsSheet(ws->DrawsBook(), ws->Settings())}), 1);
     EXPECT_EQ(XlsxFile(path).SheetAt(0).Text("A1"), "Архив тиражей");
     EXPECT_TRUE(NoTempFiles(dir.Path()));
 }
 
 TEST_F(ExportTest, ExportParametersLiveInTheViewState) {
-    TExportParams p = LoadExportParams(*ws);
+    TExportParams p = LoadExportParams(ws->View(), ws->DataDir());
     EXPECT_EQ(p.Folder, ws->DataDir());
     EXPECT_TRUE(p.OpenFile);
     std::filesystem::create_directory(dir.File("out"));
-    SaveExportParams(*ws, {dir.File("out"), false});
-    p = LoadExportParams(*ws);
+    SaveExportParams(ws->View(), {dir.File("out"), false});
+    p = LoadExportParams(ws->View(), ws->DataDir());
     EXPECT_EQ(p.Folder, dir.File("out"));
     EXPECT_FALSE(p.OpenFile);
     // A folder removed since falls back to the data folder.
     std::filesystem::remove(dir.File("out"));
-    EXPECT_EQ(LoadExportParams(*ws).Folder, ws->DataDir());
+    EXPECT_EQ(LoadExportParams(ws->View(), ws->DataDir()).Folder, ws->DataDir());
 }
 
 }  // namespace

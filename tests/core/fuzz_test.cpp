@@ -327,10 +327,10 @@ TEST(Fuzz, DamagedDataFolderStarts) {
         host.Answers = {false, false, false, false};
         Workspace ws(host, dir.Path());
         ws.InitGameTables();
-        ws.LoadConfig();
+        ws.Settings().Load();
         ws.RegisterStats();
         if (!ws.LoadStakesFile()) continue;
-        ws.LoadDrawsFile();
+        ws.DrawsBook().Load();
         ws.LoadRatings();
         ws.CheckStakesAndUpdate();
         TValueTableOptions options;

@@ -108,14 +108,14 @@ TEST(RegularStake, DialogChecksInOrder) {
 class RegularsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const TDrawRecord& d : MakeDraws(100, 130)) s.ws->Archive().Append(d);
-        s.ws->Combs().Reserve(1, 1);
+        for (const TDrawRecord& d : MakeDraws(100, 130)) s.ws->DrawsBook().Archive().Append(d);
+        s.ws->List().Combs().Reserve(1, 1);
     }
     TRegulars& Regs() { return s.ws->Regulars(); }
     std::string File() const { return s.dir.File(RegularsFileName); }
     // As the dialog adds it with one combination selected.
     void AddRule(const std::string& comment, TCombination start, int step, bool fromDraw = false) {
-        Regs().Add(MakeRegular(comment, fromDraw, start, step), s.ws->Combs(), {{0, 0}});
+        Regs().Add(MakeRegular(comment, fromDraw, start, step), s.ws->List().Combs(), {{0, 0}});
     }
 
     StakesWorkspace s;
@@ -176,7 +176,7 @@ TEST_F(RegularsTest, DamagedFileIsReportedAndNeverWrittenOver) {
 }
 
 TEST_F(RegularsTest, AddFollowsTheSelection) {
-    TCombList& combs = s.ws->Combs();
+    TCombList& combs = s.ws->List().Combs();
     combs.Reserve(10, 3);
     combs[0] = Comb({1, 2, 3, 4, 5, 6});
     combs[1] = Comb({7, 8, 9, 10, 11, 12});
@@ -213,10 +213,10 @@ TEST_F(RegularsTest, TestMakesStakesOffsetByOffsetInRuleOrder) {
     AddRule("A", Comb({1, 2, 3, 4, 5, 6}), 1);
     AddRule("B", Comb({10, 20, 30, 40, 41, 42}), -1);
     AddRule("C (not selected)", Comb({1, 2, 3, 4, 5, 6}), 2);
-    s.ws->SetDrawsOffset(5);
+    s.ws->DrawsBook().SetOffset(5);
 
     ASSERT_TRUE(Regs().Test(*s.ws, 3, {1, 0}));
-    EXPECT_EQ(s.ws->DrawsOffset(), 5);
+    EXPECT_EQ(s.ws->DrawsBook().Offset(), 5);
     ASSERT_EQ(s.ws->StakesCount(), 6);
     // Offset 3 targets draw 128 of 100..130, offset 1 draw 130.
     const struct {
@@ -245,10 +245,10 @@ TEST_F(RegularsTest, TestMakesStakesOffsetByOffsetInRuleOrder) {
 TEST_F(RegularsTest, FailedTestChangesNothing) {
     AddRule("A", Comb({1, 2, 3, 4, 5, 6}), 1);
     const std::string rules = ReadFileBytes(File());
-    s.ws->SetDrawsOffset(2);
+    s.ws->DrawsBook().SetOffset(2);
     s.ws->CloseStakesFile();  // every creation now fails
     EXPECT_FALSE(Regs().Test(*s.ws, 3, {0}));
-    EXPECT_EQ(s.ws->DrawsOffset(), 2);
+    EXPECT_EQ(s.ws->DrawsBook().Offset(), 2);
     // Refused before the first stake: the rule keeps its state.
     EXPECT_EQ(Regs()[0].Stakes, 0);
     EXPECT_EQ(ReadFileBytes(File()), rules);
@@ -296,7 +296,7 @@ TEST_F(RegularsTest, RulesAndTheirStakesMoveTogether) {
 TEST_F(RegularsTest, StakeByRuleKeepsTheRuleWhenTheDialogIsCancelled) {
     s.SetPrizes(5, {{6, 1000}});
     AddRule("A", Comb({1, 2, 3, 4, 5, 6}), 10);
-    s.ws->SetDrawsOffset(1);
+    s.ws->DrawsBook().SetOffset(1);
     TStakeRecord seen{};
     EXPECT_FALSE(Regs().StakeByRule(*s.ws, 0, [&](TStakeRecord& r, int&) {
         seen = r;
@@ -337,10 +337,10 @@ TEST(RegularsCrash, KilledAtEitherEndOfAStepLeavesRulesAndStakesAgreeing) {
                 test::RecordingHost host;
                 Workspace ws(host, dir.Path());
                 ASSERT_TRUE(ws.LoadStakesFile());
-                ws.LoadDrawsFile();
-                ws.Combs().Reserve(1, 1);
-                ws.Regulars().Add(MakeRegular("A", false, Comb({1, 2, 3, 4, 5, 6}), 1), ws.Combs(),
-                                  {{0, 0}});
+                ws.DrawsBook().Load();
+                ws.List().Combs().Reserve(1, 1);
+                ws.Regulars().Add(MakeRegular("A", false, Comb({1, 2, 3, 4, 5, 6}), 1),
+                                  ws.List().Combs(), {{0, 0}});
                 ws.StakesFile().Append(test::Stake(1, {1, 2, 3, 4, 5, 6}));
                 rulesBefore = ReadFileBytes(ws.Regulars().Path());
                 stakesBefore = ws.StakesCount();
@@ -354,8 +354,8 @@ TEST(RegularsCrash, KilledAtEitherEndOfAStepLeavesRulesAndStakesAgreeing) {
                 test::RecordingHost host;
                 Workspace ws(host, dir.Path());
                 if (!ws.LoadStakesFile()) ::_exit(3);
-                ws.LoadDrawsFile();
-                ws.Combs().Reserve(1, 1);
+                ws.DrawsBook().Load();
+                ws.List().Combs().Reserve(1, 1);
                 if (!ws.Regulars().Load()) ::_exit(3);
                 ws.Regulars().SetCommitHook([&](bool saved) {
                     if (saved != afterSave) return;
@@ -406,9 +406,9 @@ TEST(RegularsNoDraws, RuleWithoutItsDrawMakesNoStake) {
     // From the previous draw with an empty archive there is no base: the
     // move would give six equal numbers, which is never staked.
     StakesWorkspace s;
-    s.ws->Combs().Reserve(1, 1);
+    s.ws->List().Combs().Reserve(1, 1);
     TRegulars& regs = s.ws->Regulars();
-    regs.Add(MakeRegular("Тираж", true, TCombination{}, 1), s.ws->Combs(), {});
+    regs.Add(MakeRegular("Тираж", true, TCombination{}, 1), s.ws->List().Combs(), {});
     bool asked = false;
     EXPECT_FALSE(regs.StakeByRule(*s.ws, 0, [&](TStakeRecord&, int&) { return asked = true; }));
     EXPECT_FALSE(asked);

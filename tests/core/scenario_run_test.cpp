@@ -41,7 +41,7 @@ class ScenarioRunTest : public ::testing::Test {
     ScenarioRunTest() : ws(host, dir.Path()) {
         ws.InitGameTables();
         ws.LoadStakesFile();
-        ws.Archive().Draws() = test::RandomDraws(500, 11);
+        ws.DrawsBook().Archive().Draws() = test::RandomDraws(500, 11);
         ws.RegisterStats();
         runner = std::make_unique<TScenarioRunner>(ws);
         runner->SetRandomSeed(5);
@@ -60,7 +60,7 @@ class ScenarioRunTest : public ::testing::Test {
     }
     int UndoEntries() const {
         int n = 0;
-        for (const auto& e : ws.FilterLog()) n += e.Icon == TLogIcon::Undo;
+        for (const auto& e : ws.List().Log()) n += e.Icon == TLogIcon::Undo;
         return n;
     }
     std::string LogText() {
@@ -95,7 +95,7 @@ TEST_F(ScenarioRunTest, LineWithoutFiltersStakesFromTheStartList) {
     ASSERT_EQ(stakes.size(), 1u);
     EXPECT_EQ(stakes[0].Kind, skScenario);
     EXPECT_EQ(stakes[0].Draw, 501);
-    EXPECT_EQ(stakes[0].Numbers.Count, ws.Config().MaxStake);
+    EXPECT_EQ(stakes[0].Numbers.Count, ws.Settings().Config().MaxStake);
     EXPECT_EQ(stakes[0].Sample, 5245786);
     EXPECT_EQ(StakeComment(stakes[0]), "01.000: без фильтров @ FULL#EXT");
     const std::string log = LogText();
@@ -118,7 +118,7 @@ TEST_F(ScenarioRunTest, StopRulesOfSingleAndMultiSelect) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(runner->Forecast({std::string("FULL:0#NONE|") + c.filter + "| | | | | | |"}));
-        EXPECT_EQ(ws.CombsCount(), c.left) << c.filter;
+        EXPECT_EQ(ws.List().Count(), c.left) << c.filter;
     }
 }
 
@@ -126,10 +126,10 @@ TEST_F(ScenarioRunTest, EmptyingFilterIsUndoneAndNextRowTried) {
     // Keeping one number after another leaves one combination after six rows;
     // every later row would empty the list and is undone.
     ASSERT_TRUE(runner->Forecast({"FULL:0#NONE|TSF1#NUMS:20#LNO:#SF:0| | | | | | |"}));
-    EXPECT_EQ(ws.CombsCount(), 1);
+    EXPECT_EQ(ws.List().Count(), 1);
     EXPECT_EQ(UndoEntries(), 36);
     ASSERT_TRUE(runner->Forecast({"FULL:0#NONE|TSF1#NUMS:20#LNO:#SZ:0| | | | | | |"}));
-    EXPECT_EQ(ws.CombsCount(), 1);
+    EXPECT_EQ(ws.List().Count(), 1);
     EXPECT_EQ(UndoEntries(), 1);
 }
 
@@ -180,7 +180,7 @@ TEST_F(ScenarioRunTest, TestRunsFromTheOldestOffsetToTheNewest) {
     for (const auto& r : Records()) draws.push_back(r.Draw);
     EXPECT_EQ(draws, (std::vector<int>{498, -1, 499, -1, 500}));
     for (const auto& r : Stakes()) EXPECT_TRUE(StakeIsChecked(r));
-    EXPECT_EQ(ws.DrawsOffset(), 0);
+    EXPECT_EQ(ws.DrawsBook().Offset(), 0);
     ASSERT_EQ(ws.Ratings().Count(), 1u);
     EXPECT_EQ(ws.Ratings()[0].Stakes, 3u);
     // A second test adds one result per stake note per cycle.
@@ -194,7 +194,7 @@ TEST_F(ScenarioRunTest, StopDuringATestLeavesItsOffset) {
         if (runner->State().CycleNo == 2 && runner->State().LineNo == 1) runner->RequestStop();
     };
     ASSERT_TRUE(runner->Test({"FULL:0#FIRST| | | | | | | |"}, 5));
-    EXPECT_EQ(ws.DrawsOffset(), 4);
+    EXPECT_EQ(ws.DrawsBook().Offset(), 4);
     EXPECT_EQ(runner->State().Text, "Сценарий завершен!");
     EXPECT_FALSE(runner->State().Running);
     EXPECT_EQ(Stakes().size(), 1u);
@@ -206,10 +206,10 @@ TEST_F(ScenarioRunTest, SystemGameStakesTheSystemOverTheNumbersLeft) {
                      "1 2 3 4 5 6\r\n1 2 3 4 5 7\r\n2 3 4 5 6 7\r\n");
     // The list holds three combinations over the numbers 7, 1..6.
     auto setList = [&] {
-        ws.Combs().Clear();
-        ws.Combs().Append({{1, 2, 3, 4, 5, 7}});
-        ws.Combs().Append({{1, 2, 3, 4, 5, 6}});
-        ws.Combs().Append({{1, 2, 3, 4, 6, 7}});
+        ws.List().Combs().Clear();
+        ws.List().Combs().Append({{1, 2, 3, 4, 5, 7}});
+        ws.List().Combs().Append({{1, 2, 3, 4, 5, 6}});
+        ws.List().Combs().Append({{1, 2, 3, 4, 6, 7}});
     };
     setList();
     ASSERT_TRUE(runner->Forecast({"CURR:0#SYSA| | | | | | | |"}));
@@ -223,7 +223,7 @@ TEST_F(ScenarioRunTest, SystemGameStakesTheSystemOverTheNumbersLeft) {
     ASSERT_TRUE(runner->Forecast({"CURR:0#SYSC| | | | | | | |"}));
     EXPECT_EQ(Stakes().size(), 5u);  // only the two system lines that are in the list
     // No system for 8 numbers: the message, and no stake.
-    ws.Combs().Append({{1, 2, 3, 4, 5, 8}});
+    ws.List().Combs().Append({{1, 2, 3, 4, 5, 8}});
     ASSERT_TRUE(runner->Forecast({"CURR:0#SYSA| | | | | | | |"}));
     EXPECT_EQ(Stakes().size(), 5u);
     ASSERT_FALSE(host.Messages.empty());
@@ -254,7 +254,7 @@ TEST(ScenarioGolden, StakesFileAndLog) {
     Workspace ws(host, dir.Path());
     ws.InitGameTables();
     ws.LoadStakesFile();
-    ws.Archive().Draws() = test::RandomDraws(40, 3);
+    ws.DrawsBook().Archive().Draws() = test::RandomDraws(40, 3);
     ws.RegisterStats();
     TScenarioRunner runner(ws);
     runner.SetRandomSeed(1);
@@ -302,9 +302,10 @@ TCountingOutcome RunCountingLine(const std::string& line, bool counting) {
     Workspace ws(host, dir.Path());
     ws.InitGameTables();
     ws.LoadStakesFile();
-    ws.Archive().Draws() = test::RandomDraws(60, 7);
+    ws.DrawsBook().Archive().Draws() = test::RandomDraws(60, 7);
     ws.RegisterStats();
-    ws.SetGenerateDefaults({gmOnlyMine, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"});
+    ws.Settings().SetGenerateDefaults(
+        {gmOnlyMine, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"});
     TScenarioRunner runner(ws);
     runner.SetRandomSeed(3);
     runner.SetCountingPath(counting);
@@ -316,10 +317,11 @@ TCountingOutcome RunCountingLine(const std::string& line, bool counting) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         if (entry.path().filename().string().rfind("ScriptLog_", 0) == 0)
             out.Log += Cp1251ToUtf8(ReadFileBytes(entry.path().string()));
-    for (const auto& e : ws.FilterLog())
+    for (const auto& e : ws.List().Log())
         out.History += e.Caption + "|" + e.Value + "|" + std::to_string(e.Count) + "|" +
                        std::to_string(static_cast<int>(e.Icon)) + "\n";
-    for (int64_t i = 0; i < ws.CombsCount(); ++i) out.List += FormatClipboardLine(ws.Combs()[i]);
+    for (int64_t i = 0; i < ws.List().Count(); ++i)
+        out.List += FormatClipboardLine(ws.List().Combs()[i]);
     for (const auto& m : host.Messages) out.Messages += m.Text + "\n";
     return out;
 }
@@ -412,7 +414,7 @@ class ScenarioCountingParts : public ::testing::Test {
   protected:
     ScenarioCountingParts() : ws(host, dir.Path()) {
         ws.InitGameTables();
-        ws.Archive().Draws() = test::RandomDraws(60, 7);
+        ws.DrawsBook().Archive().Draws() = test::RandomDraws(60, 7);
         ws.RegisterStats();
     }
     test::TempDir dir;

@@ -301,7 +301,7 @@ class StakesCheckCrash : public ::testing::Test {
     // finds there.
     void Open(test::RecordingHost& host, std::unique_ptr<Workspace>& ws) {
         ws = std::make_unique<Workspace>(host, dir.Path());
-        for (const TDrawRecord& d : test::MakeDraws(1, 50)) ws->Archive().Append(d);
+        for (const TDrawRecord& d : test::MakeDraws(1, 50)) ws->DrawsBook().Archive().Append(d);
         ASSERT_TRUE(ws->LoadStakesFile());
         ws->LoadRatings();
     }
@@ -423,7 +423,7 @@ TEST_F(StakesTest, FailedRewriteLeavesTheFileAsItWas) {
 
 TEST_F(StakesTest, CheckingFillsResultMatchesProfitAndRating) {
     SetPrizes(5, {{3, 25}, {4, 250}});
-    ws->Archive().Append(test::MakeDraw(1, {7, 19, 3, 40, 22, 11}, 4));
+    ws->DrawsBook().Archive().Append(test::MakeDraw(1, {7, 19, 3, 40, 22, 11}, 4));
     Append(Stake(1, {3, 7, 15, 22, 30, 41}, "Тест"));
     Append(MakeSeparatorStake());
     Append(Stake(2, {3, 7, 15, 22, 30, 41}, "Тест"));  // its draw is not in
@@ -467,8 +467,8 @@ TEST_F(StakesTest, CheckingFillsResultMatchesProfitAndRating) {
 
 TEST_F(StakesTest, PrefillAndStakeDialogRules) {
     SetPrizes(5, {});
-    ws->Archive().Append(test::MakeDraw(41, {1, 2, 3, 4, 5, 6}));
-    ws->Archive().Append(test::MakeDraw(42, {1, 2, 3, 4, 5, 7}));
+    ws->DrawsBook().Archive().Append(test::MakeDraw(41, {1, 2, 3, 4, 5, 6}));
+    ws->DrawsBook().Archive().Append(test::MakeDraw(42, {1, 2, 3, 4, 5, 7}));
     const TCombination comb{{4, 8, 15, 16, 23, 42}};
     const TStakeRecord r = ws->PrefillManualStake(&comb);
     EXPECT_EQ(r.Kind, skManual);
@@ -506,7 +506,8 @@ TEST_F(StakesTest, PrefillAndStakeDialogRules) {
         if (c.result == TStakeDialogCheck::Ok) {
             EXPECT_EQ(FormatStakeNumbers(n, ";"), "1;2;3;4;5;6;7;8;9;10");
             // The cost follows the numbers as finally typed: 210 tickets.
-            EXPECT_EQ(ApplyStakeDialog(r, 50, "c", n, ws->Config()).Profit, MoneyFromAmount(-1050));
+            EXPECT_EQ(ApplyStakeDialog(r, 50, "c", n, ws->Settings().Config()).Profit,
+                      MoneyFromAmount(-1050));
         }
     }
     EXPECT_EQ(StakeNumbersSum("1;2;x;4,"), 7);
@@ -588,7 +589,7 @@ TEST(StakeLogs, LineAndSizeLimit) {
 }
 
 TEST_F(StakesTest, LogsOnlyWhenEnabledAndTheirDeletion) {
-    ws->Archive().Append(test::MakeDraw(1, {1, 2, 3, 40, 41, 42}));
+    ws->DrawsBook().Archive().Append(test::MakeDraw(1, {1, 2, 3, 40, 41, 42}));
     Append(Stake(1, {1, 2, 3, 4, 5, 6}));
     ASSERT_TRUE(ws->CheckStakes());
     EXPECT_TRUE(FindStakeLogs(dir.Path()).empty());

@@ -45,12 +45,12 @@ class StakesWorkspace {
     }
     // Cost and prize rows (matches, prize), in money units.
     void SetPrizes(double cost, std::initializer_list<std::pair<int, double>> prizes) {
-        TConfigData c = ws->Config();
+        TConfigData c = ws->Settings().Config();
         c.Cost = MoneyFromAmount(cost);
         c.Profits.clear();
         for (auto [m, p] : prizes)
             c.Profits.push_back({static_cast<uint8_t>(m), MoneyFromAmount(p)});
-        ws->ApplyConfig(c);
+        ws->Settings().ApplyConfig(c);
     }
     void Append(const TStakeRecord& r) { ws->StakesFile().Append(r); }
     TStakeRecord At(int64_t i) const { return ws->StakesFile().Read(TStakeOrigin::Begin, i); }

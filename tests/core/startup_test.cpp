@@ -206,7 +206,7 @@ TEST(Startup, FreshFolderStartsEmptyWithAStakesFile) {
     EXPECT_EQ(ws.TotalCombs(), 5245786u);
     EXPECT_EQ(ws.MatchTable().Counts[6], 1u);
     EXPECT_TRUE(ws.StakesFileOpen());
-    EXPECT_TRUE(ws.Archive().Empty());
+    EXPECT_TRUE(ws.DrawsBook().Archive().Empty());
     EXPECT_EQ(std::filesystem::file_size(dir.File(StakesFileName)), 0u);
     EXPECT_TRUE(ws.View().ReadBool(MainWindowSection, "PrefetchsInit", false));
     EXPECT_TRUE(ws.View().ReadString(MainWindowSection, "PrefetchsEnabled", "") == "0");
@@ -254,7 +254,7 @@ TEST(Startup, BatchSwitchesEndAfterLoadingAndAskNothing) {
         const TStartupSwitches s = ParseStartupSwitches(c.params);
         ASSERT_TRUE(RunCreationStage(ws, s, hooks));
         EXPECT_EQ(RunInitTick(ws, s, hooks), c.outcome);
-        EXPECT_EQ(ws.Archive().Count(), 20);
+        EXPECT_EQ(ws.DrawsBook().Archive().Count(), 20);
         EXPECT_EQ(std::count(hooks.Calls.begin(), hooks.Calls.end(), "ShowFirstRunDialog"),
                   c.firstRun ? 1 : 0);
         EXPECT_TRUE(host.Questions.empty());
@@ -270,7 +270,7 @@ TEST(Startup, HeldFolderEndsBeforeLoading) {
     RecordingHooks hooks;
     Workspace ws(host, dir.Path());
     EXPECT_EQ(RunInitTick(ws, {}, hooks), InitOutcome::Exit);
-    EXPECT_TRUE(ws.Archive().Empty());
+    EXPECT_TRUE(ws.DrawsBook().Archive().Empty());
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Text, MsgExclusiveAccess(ws.DataDir()));
 }

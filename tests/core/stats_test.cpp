@@ -353,9 +353,9 @@ TEST(StatRegistry, WorkspaceReregistersAfterAConfigurationChange) {
     const int count = ws.Stats().Count();
     ws.Stats().Items(0).UserName = "Числа";
     ws.Stats().SetFavouritesText("NUMS,SUMS");
-    TConfigData c = ws.Config();
+    TConfigData c = ws.Settings().Config();
     c.MatrixCols = 6;
-    EXPECT_TRUE(ws.ApplyConfig(c).Matrix);
+    EXPECT_TRUE(ws.Settings().ApplyConfig(c).Matrix);
     EXPECT_EQ(ws.Stats().Count(), count);
     EXPECT_EQ(ws.Stats().Items(0).UserName, "Числа");
     EXPECT_EQ(ws.Stats().FavouritesText(), "NUMS,SUMS");

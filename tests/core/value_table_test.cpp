@@ -29,7 +29,7 @@ class ValueTableTest : public ::testing::Test {
     ValueTableTest() : ws(host, dir.Path()) {
         ws.InitGameTables();
         ws.RegisterStats();
-        ws.Archive().Draws() = {
+        ws.DrawsBook().Archive().Draws() = {
             MakeDraw(1, {1, 2, 3, 4, 5, 6}),     MakeDraw(2, {1, 7, 8, 9, 10, 11}),
             MakeDraw(3, {1, 2, 12, 13, 14, 15}), MakeDraw(4, {16, 17, 18, 19, 20, 21}),
             MakeDraw(5, {1, 2, 3, 22, 23, 24}),
@@ -53,8 +53,8 @@ class ValueTableTest : public ::testing::Test {
         return "(none)";
     }
     void GenerateFull() {
-        ws.ReserveCombs(ws.TotalCombs(), 0);
-        ASSERT_TRUE(ws.GenerateCombs(true, {}));
+        ws.List().Reserve(ws.TotalCombs(), 0);
+        ASSERT_TRUE(ws.List().Generate(true, {}));
     }
 
     test::TempDir dir;
@@ -110,7 +110,7 @@ TEST_F(ValueTableTest, SampleBoundsAndFactAtTheEnd) {
 // The next occurrence of every value of every method, found for many rows
 // at once, is what a search from each row's last draw finds.
 TEST_F(ValueTableTest, FactsAsEachRowsOwnSearch) {
-    ws.Archive().Draws() = test::RandomDraws(90, 5);
+    ws.DrawsBook().Archive().Draws() = test::RandomDraws(90, 5);
     int compared = 0;
     for (int method = 0; method < ws.Stats().Count(); ++method) {
         if (!ws.Stats().IsAvailable(method)) continue;
@@ -184,7 +184,7 @@ std::string RowsDiff(const TStatDrawArray& a, const TStatDrawArray& b) {
 // Rows merged through the index, sorted, and the tables built on them are
 // what the linear merge gives, on random samples of every method.
 TEST_F(ValueTableTest, RowsAsTheLinearMerge) {
-    ws.Archive().Draws() = test::RandomDraws(420, 11);
+    ws.DrawsBook().Archive().Draws() = test::RandomDraws(420, 11);
     std::mt19937 rng(7);
     int methods = 0;
     const std::set<std::string> named = {"KNM3", "KNM2", "PRDV", "NUMS",
@@ -316,7 +316,7 @@ TEST_F(ValueTableTest, PrefetchFileLayoutAndNorms) {
     ASSERT_EQ(t.Ideal.size(), 42u);
     EXPECT_DOUBLE_EQ(t.Ideal[0].Y, 1.5);
     // The working list passed through the undo copy and came back.
-    EXPECT_EQ(ws.UndoCount(), 0);
+    EXPECT_EQ(ws.List().UndoCount(), 0);
 
     // An empty file is rebuilt on the next computation.
     test::WriteBytes(path, "");
@@ -340,7 +340,7 @@ TEST_F(ValueTableTest, PrefetchFileLayoutAndNorms) {
 }
 
 TEST_F(ValueTableTest, PrefetchCountsAddUpToTheFullSet) {
-    ASSERT_TRUE(BuildPrefetch(ws, Method("EVEN")));
+    ASSERT_TRUE(BuildPrefetch(ws.StatSource(), ws.List(), Method("EVEN")));
     TPrefetchData data;
     ASSERT_TRUE(
         ParsePrefetchBytes(ReadFileBytes(PrefetchFileName(ws.StatSource(), Method("EVEN"))), data));
@@ -372,7 +372,7 @@ TEST_F(ValueTableTest, PrefetchFilesAsBefore) {
         {"SGMC", "a6ed4921daaffc3391c7e8007675481fd3f9789794e789817db890a7ec1e3f79"},
     };
     for (const auto& f : files) {
-        ASSERT_TRUE(BuildPrefetch(ws, Method(f.code))) << f.code;
+        ASSERT_TRUE(BuildPrefetch(ws.StatSource(), ws.List(), Method(f.code))) << f.code;
         EXPECT_EQ(FileSha256Hex(PrefetchFileName(ws.StatSource(), Method(f.code))), f.sha256)
             << f.code;
     }
@@ -384,7 +384,7 @@ TEST_F(ValueTableTest, PrefetchFilesAsBefore) {
 TEST_F(ValueTableTest, PrefetchCountsByCodeAsByCombination) {
     GenerateFull();
     TCombList part;
-    for (int64_t i = 0; i < ws.CombsCount(); i += 23) part.Append(ws.Combs()[i]);
+    for (int64_t i = 0; i < ws.List().Count(); i += 23) part.Append(ws.List().Combs()[i]);
     int coded = 0;
     for (int m = 0; m < ws.Stats().Count(); ++m) {
         if (!ws.Stats().HasNorm(m) || ws.Stats().CreateStat(m)->CodeCount() == 0) continue;
@@ -402,41 +402,43 @@ TEST_F(ValueTableTest, KeepAndRemoveSelectedNumbers) {
     TStatDrawArray sel(2);
     sel[0].Key = MakeKey(7);
     sel[1].Key = MakeKey(13);
-    ASSERT_TRUE(ApplyStatFilter(ws, nums, sel, {"7", "13"}, false, "{ num } Числа тиража [ N ]"));
-    EXPECT_EQ(ws.CombsCount(), 5245786 - 3838380);
-    for (int64_t i = 0; i < ws.CombsCount(); i += 997)
-        EXPECT_TRUE(CombHasNumber(7, ws.Combs()[i]) || CombHasNumber(13, ws.Combs()[i]));
-    ASSERT_EQ(ws.FilterLog().size(), 1u);
-    EXPECT_EQ(ws.FilterLog()[0].Value, "7; 13");
-    EXPECT_EQ(ws.FilterLog()[0].Icon, TLogIcon::Include);
-    EXPECT_EQ(ws.FilterLog()[0].Count, ws.CombsCount());
-    ASSERT_TRUE(ws.UndoLastOperation());
-    ASSERT_TRUE(ApplyStatFilter(ws, nums, sel, {"7", "13"}, true, "x"));
-    EXPECT_EQ(ws.CombsCount(), 3838380);
-    EXPECT_EQ(ws.Combs()[0], (TCombination{{1, 2, 3, 4, 5, 6}}));  // order kept
+    ASSERT_TRUE(ApplyStatFilter(ws.List(), ws.StatSource(), nums, sel, {"7", "13"}, false,
+                                "{ num } Числа тиража [ N ]"));
+    EXPECT_EQ(ws.List().Count(), 5245786 - 3838380);
+    for (int64_t i = 0; i < ws.List().Count(); i += 997)
+        EXPECT_TRUE(CombHasNumber(7, ws.List().Combs()[i]) ||
+                    CombHasNumber(13, ws.List().Combs()[i]));
+    ASSERT_EQ(ws.List().Log().size(), 1u);
+    EXPECT_EQ(ws.List().Log()[0].Value, "7; 13");
+    EXPECT_EQ(ws.List().Log()[0].Icon, TLogIcon::Include);
+    EXPECT_EQ(ws.List().Log()[0].Count, ws.List().Count());
+    ASSERT_TRUE(ws.List().UndoCommand());
+    ASSERT_TRUE(ApplyStatFilter(ws.List(), ws.StatSource(), nums, sel, {"7", "13"}, true, "x"));
+    EXPECT_EQ(ws.List().Count(), 3838380);
+    EXPECT_EQ(ws.List().Combs()[0], (TCombination{{1, 2, 3, 4, 5, 6}}));  // order kept
 
     // A value no combination has: keeping empties, removing changes nothing.
     TStatDrawArray none(1);
     none[0].Key = MakeKey(43);
-    ASSERT_TRUE(ApplyStatFilter(ws, nums, none, {"43"}, true, "x"));
-    EXPECT_EQ(ws.CombsCount(), 3838380);
-    ASSERT_TRUE(ApplyStatFilter(ws, nums, none, {"43"}, false, "x"));
-    EXPECT_EQ(ws.CombsCount(), 0);
-    EXPECT_EQ(ws.FilterLog().back().Count, 0);
+    ASSERT_TRUE(ApplyStatFilter(ws.List(), ws.StatSource(), nums, none, {"43"}, true, "x"));
+    EXPECT_EQ(ws.List().Count(), 3838380);
+    ASSERT_TRUE(ApplyStatFilter(ws.List(), ws.StatSource(), nums, none, {"43"}, false, "x"));
+    EXPECT_EQ(ws.List().Count(), 0);
+    EXPECT_EQ(ws.List().Log().back().Count, 0);
     // Filtering an empty list adds no journal row.
-    const size_t rows = ws.FilterLog().size();
-    ASSERT_TRUE(ApplyStatFilter(ws, nums, sel, {"7"}, false, "x"));
-    EXPECT_EQ(ws.FilterLog().size(), rows);
+    const size_t rows = ws.List().Log().size();
+    ASSERT_TRUE(ApplyStatFilter(ws.List(), ws.StatSource(), nums, sel, {"7"}, false, "x"));
+    EXPECT_EQ(ws.List().Log().size(), rows);
     // An empty selection leaves the list untouched.
-    EXPECT_TRUE(ApplyStatFilter(ws, nums, {}, {}, false, "x"));
-    EXPECT_EQ(ws.FilterLog().size(), rows);
+    EXPECT_TRUE(ApplyStatFilter(ws.List(), ws.StatSource(), nums, {}, {}, false, "x"));
+    EXPECT_EQ(ws.List().Log().size(), rows);
 }
 
 TEST_F(ValueTableTest, FiltersAgreeWithTheirTests) {
     // The fast filtering paths must keep exactly what CombMatches accepts.
     GenerateFull();
     TCombList full;  // every seventh combination keeps the test quick
-    for (int64_t i = 0; i < ws.CombsCount(); i += 7) full.Append(ws.Combs()[i]);
+    for (int64_t i = 0; i < ws.List().Count(); i += 7) full.Append(ws.List().Combs()[i]);
     for (const char* code : {"NUMS", "SUMS", "EVEN", "POS3", "SUM2", "DIGS", "SUMT", "EVNV"}) {
         const int m = Method(code);
         auto stat = ws.Stats().CreateStat(m);
@@ -458,20 +460,20 @@ TEST_F(ValueTableTest, FiltersAgreeWithTheirTests) {
 
 TEST_F(ValueTableTest, NumberFilterAndTheReferenceDraw) {
     GenerateFull();
-    ws.MakeUndoCopy(false);
-    EXPECT_FALSE(FilterCombsByNumbers(ws, {}, false, "Карта"));
-    EXPECT_TRUE(FilterCombsByNumbers(ws, {12, 7}, false, "Схема"));
-    EXPECT_EQ(ws.CombsCount(), 5245786 - 3838380);
-    EXPECT_EQ(ws.FilterLog().back().Caption, "Схема");
+    ws.List().MakeUndoCopy(false);
+    EXPECT_FALSE(FilterCombsByNumbers(ws.List(), {}, false, "Карта"));
+    EXPECT_TRUE(FilterCombsByNumbers(ws.List(), {12, 7}, false, "Схема"));
+    EXPECT_EQ(ws.List().Count(), 5245786 - 3838380);
+    EXPECT_EQ(ws.List().Log().back().Caption, "Схема");
     // An offset past the archive makes the first draw the reference.
-    ws.UndoLastOperation();
-    ws.SetDrawsOffset(4);
-    ws.MakeUndoCopy(false);
+    ws.List().UndoCommand();
+    ws.DrawsBook().SetOffset(4);
+    ws.List().MakeUndoCopy(false);
     auto trend = ws.Stats().CreateStat(Method("SUMT"));
     TStatDrawArray minus(1);
     minus[0].Key = MakeIntKey(-1);
-    FilterCombsStep(ws, *trend, minus, false, "SUMT", "-");
-    EXPECT_EQ(ws.CombsCount(), 0);  // nothing is below the first draw's sum of 21
+    FilterCombsStep(ws.List(), ws.AnalysisArchive(), *trend, minus, false, "SUMT", "-");
+    EXPECT_EQ(ws.List().Count(), 0);  // nothing is below the first draw's sum of 21
 }
 
 }  // namespace
@@ -486,15 +488,15 @@ TEST(PrefetchRebuild, AConfigurationChangeRebuildsOnlyTheChangedFamily) {
     Workspace ws(host, dir.Path());
     ws.InitGameTables();
     ws.RegisterStats();
-    ws.SetPrefetchsEnabled(true);
+    ws.Settings().SetPrefetchsEnabled(true);
     // Every method starts with a present (empty-trailer) file.
     std::filesystem::create_directories(dir.File("Prefetchs"));
     for (int i = 0; i < ws.Stats().Count(); ++i)
         if (ws.Stats().HasNorm(i))
             test::WriteBytes(PrefetchFileName(ws.StatSource(), i), std::string(12, '\0'));
-    TConfigData c = ws.Config();
+    TConfigData c = ws.Settings().Config();
     c.ChannelSize = 10;
-    ws.ApplyConfig(c);
+    ws.Settings().ApplyConfig(c);
     int rebuilt = 0;
     for (int i = 0; i < ws.Stats().Count(); ++i) {
         if (!ws.Stats().HasNorm(i)) continue;

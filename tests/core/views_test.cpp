@@ -67,8 +67,8 @@ class NumberFilterTest : public ::testing::Test {
   protected:
     NumberFilterTest() : ws(host, dir.Path()) {
         ws.InitGameTables();
-        ws.ReserveCombs(ws.TotalCombs(), 0);
-        EXPECT_TRUE(ws.GenerateCombs(true, {}));
+        ws.List().Reserve(ws.TotalCombs(), 0);
+        EXPECT_TRUE(ws.List().Generate(true, {}));
     }
     test::TempDir dir;
     test::RecordingHost host;
@@ -77,38 +77,40 @@ class NumberFilterTest : public ::testing::Test {
 
 TEST_F(NumberFilterTest, KeepsOrRemovesTheCombinationsWithTheNumbers) {
     // Picked on the card as 5, 12, 5: the set is 5 and 12.
-    ASSERT_TRUE(ApplyNumberFilter(ws, {5, 12, 5}, false, CardCaption));
-    EXPECT_EQ(ws.CombsCount(), 1407406);  // C(42,6) - C(40,6)
-    for (int64_t i = 0; i < ws.CombsCount(); i += 997) {
-        const TCombination& c = ws.Combs()[i];
+    ASSERT_TRUE(ApplyNumberFilter(ws.List(), {5, 12, 5}, false, CardCaption));
+    EXPECT_EQ(ws.List().Count(), 1407406);  // C(42,6) - C(40,6)
+    for (int64_t i = 0; i < ws.List().Count(); i += 997) {
+        const TCombination& c = ws.List().Combs()[i];
         EXPECT_TRUE(CombHasNumber(5, c) || CombHasNumber(12, c));
     }
-    ASSERT_EQ(ws.FilterLog().size(), 1u);
-    EXPECT_EQ(ws.FilterLog()[0].Caption, "Карта");
-    EXPECT_EQ(ws.FilterLog()[0].Value, "5; 12");
-    EXPECT_EQ(ws.FilterLog()[0].Icon, TLogIcon::Include);
-    EXPECT_EQ(ws.FilterLog()[0].Count, 1407406);
+    ASSERT_EQ(ws.List().Log().size(), 1u);
+    EXPECT_EQ(ws.List().Log()[0].Caption, "Карта");
+    EXPECT_EQ(ws.List().Log()[0].Value, "5; 12");
+    EXPECT_EQ(ws.List().Log()[0].Icon, TLogIcon::Include);
+    EXPECT_EQ(ws.List().Log()[0].Count, 1407406);
 
-    ASSERT_TRUE(ws.UndoLastOperation());
-    ASSERT_TRUE(ApplyNumberFilter(ws, WeekSelectionNumbers(5, 7), true, WeekCaption));
-    EXPECT_EQ(ws.CombsCount(), 3262623);  // C(39,6)
-    EXPECT_EQ(ws.FilterLog().back().Caption, "Неделя");
-    EXPECT_EQ(ws.FilterLog().back().Value, "5; 6; 7");
-    EXPECT_EQ(ws.FilterLog().back().Icon, TLogIcon::Exclude);
+    ASSERT_TRUE(ws.List().UndoCommand());
+    ASSERT_TRUE(ApplyNumberFilter(ws.List(), WeekSelectionNumbers(5, 7), true, WeekCaption));
+    EXPECT_EQ(ws.List().Count(), 3262623);  // C(39,6)
+    EXPECT_EQ(ws.List().Log().back().Caption, "Неделя");
+    EXPECT_EQ(ws.List().Log().back().Value, "5; 6; 7");
+    EXPECT_EQ(ws.List().Log().back().Icon, TLogIcon::Exclude);
     // The order of the kept combinations is that of the list.
-    for (int64_t i = 1; i < ws.CombsCount(); i += 1009)
-        EXPECT_TRUE(std::lexicographical_compare(ws.Combs()[i - 1].n, ws.Combs()[i - 1].n + 6,
-                                                 ws.Combs()[i].n, ws.Combs()[i].n + 6));
+    for (int64_t i = 1; i < ws.List().Count(); i += 1009)
+        EXPECT_TRUE(
+            std::lexicographical_compare(ws.List().Combs()[i - 1].n, ws.List().Combs()[i - 1].n + 6,
+                                         ws.List().Combs()[i].n, ws.List().Combs()[i].n + 6));
     EXPECT_TRUE(host.Messages.empty());
 }
 
 TEST_F(NumberFilterTest, NoNumbersLeaveTheListAlone) {
-    ASSERT_FALSE(ApplyNumberFilter(ws, CardSelectionNumbers({}, 1, 1, 1, 5), false, CardCaption));
+    ASSERT_FALSE(
+        ApplyNumberFilter(ws.List(), CardSelectionNumbers({}, 1, 1, 1, 5), false, CardCaption));
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Text, "В выделенном диапазоне нет значений для фильтра!");
-    EXPECT_EQ(ws.CombsCount(), 5245786);
-    EXPECT_EQ(ws.UndoCount(), 0);  // nothing to undo either
-    EXPECT_TRUE(ws.FilterLog().empty());
+    EXPECT_EQ(ws.List().Count(), 5245786);
+    EXPECT_EQ(ws.List().UndoCount(), 0);  // nothing to undo either
+    EXPECT_TRUE(ws.List().Log().empty());
     // The header column of the week grid is no number.
     EXPECT_TRUE(WeekSelectionNumbers(0, 0).empty());
 }
@@ -129,10 +131,10 @@ TEST_F(NumberFilterTest, BytesOutsideTheNumbersNeverMatch) {
     list[40] = TCombination{{192, 255, 63, 64, 128, 42}};
     const std::vector<int> set = {1, 42, 0, 63, 7, 20};
     for (bool removes : {false, true}) {
-        ws.Combs().Reserve(ws.TotalCombs(), static_cast<int64_t>(list.size()));
-        std::copy(list.begin(), list.end(), ws.Combs().Data());
-        ws.MakeUndoCopy(false);
-        ASSERT_TRUE(FilterCombsByNumbers(ws, set, removes, LayoutCaption));
+        ws.List().Combs().Reserve(ws.TotalCombs(), static_cast<int64_t>(list.size()));
+        std::copy(list.begin(), list.end(), ws.List().Combs().Data());
+        ws.List().MakeUndoCopy(false);
+        ASSERT_TRUE(FilterCombsByNumbers(ws.List(), set, removes, LayoutCaption));
         std::vector<TCombination> expected;
         for (const TCombination& c : list) {
             bool holds = false;
@@ -140,11 +142,11 @@ TEST_F(NumberFilterTest, BytesOutsideTheNumbersNeverMatch) {
                 holds = holds || (x >= 1 && x <= 42 && (x == 1 || x == 42 || x == 7 || x == 20));
             if (holds != removes) expected.push_back(c);
         }
-        ASSERT_EQ(ws.CombsCount(), static_cast<int64_t>(expected.size())) << removes;
+        ASSERT_EQ(ws.List().Count(), static_cast<int64_t>(expected.size())) << removes;
         for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(ws.Combs()[static_cast<int64_t>(i)], expected[i]);
+            EXPECT_EQ(ws.List().Combs()[static_cast<int64_t>(i)], expected[i]);
     }
-    EXPECT_EQ(ws.FilterLog().back().Value, "1; 42; 0; 63; 7; 20");
+    EXPECT_EQ(ws.List().Log().back().Value, "1; 42; 0; 63; 7; 20");
 }
 
 TEST(LayoutScheme, GridOfCountsAndLastDraws) {

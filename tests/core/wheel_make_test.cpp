@@ -148,10 +148,10 @@ TEST(WheelMake, AMadeSystemIsSavedChosenAndPlayed) {
     Workspace ws(host, dir.Path());
     ws.InitGameTables();
     ASSERT_TRUE(ws.LoadStakesFile());
-    ws.ReserveCombs(2, 0);
+    ws.List().Reserve(2, 0);
     // Seven distinct numbers: 5, 12, 3, 40, 7, 19, 28.
-    ws.Combs().Append(Comb({5, 12, 3, 40, 7, 19}));
-    ws.Combs().Append(Comb({28, 3, 5, 7, 12, 40}));
+    ws.List().Combs().Append(Comb({5, 12, 3, 40, 7, 19}));
+    ws.List().Combs().Append(Comb({28, 3, 5, 7, 12, 40}));
     fs::create_directories(dir.File("Systems"));
     WriteBytes(SystemFileName(dir.Path(), 7, 2, 3), "01 02 03 04 05 06\r\n");
 

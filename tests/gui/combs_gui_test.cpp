@@ -102,7 +102,7 @@ void CombsGuiTest::cleanup() {
 void CombsGuiTest::StartWindow() { test::StartMainWindow(dir_->Path(), window_, prompts_); }
 
 void CombsGuiTest::MakeSevenRows() {
-    QVERIFY(window_->Work().GenerateCombs(true, kSeven));
+    QVERIFY(window_->Work().List().Generate(true, kSeven));
     QCOMPARE(List()->model()->rowCount(), 7);
 }
 
@@ -123,7 +123,7 @@ void CombsGuiTest::StartsWithTheFullList() {
     QCOMPARE(Log()->rowCount(), 0);
 
     // Channel colours: white cells, the group colour on the numbers.
-    const TColor c = NumberGroupColor(42, window_->Work().ChannelSize());
+    const TColor c = NumberGroupColor(42, window_->Work().Settings().ChannelSize());
     QCOMPARE(m->data(m->index(kFullList - 1, CombsModel::ColSum - 1), Qt::BackgroundRole),
              QVariant(QColor(c.r, c.g, c.b)));
     QCOMPARE(m->data(m->index(0, CombsModel::ColSum), Qt::BackgroundRole),
@@ -176,7 +176,7 @@ void CombsGuiTest::GenerateThroughTheDialog() {
     QCOMPARE(CountPanel(), QStringLiteral("Комбинаций: 7"));
     // A generation that went through leaves nothing to undo.
     QVERIFY(!Action("CombsUndo")->isEnabled());
-    QCOMPARE(window_->Work().GenerateDefaults(), kSeven);
+    QCOMPARE(window_->Work().Settings().GenerateDefaults(), kSeven);
 
     // The next dialog opens on the saved defaults; cancelling changes nothing.
     int openedMode = -1;
@@ -206,7 +206,7 @@ void CombsGuiTest::GenerateThroughTheDialog() {
                  "Подтверждение|Числа вне диапазона 1..42 не войдут в комбинации: 50."
                  "\n\nСписок комбинаций будет пуст.\n\nСгенерировать список?")});
     QCOMPARE(List()->model()->rowCount(), 7);
-    QCOMPARE(window_->Work().GenerateDefaults(), kSeven);
+    QCOMPARE(window_->Work().Settings().GenerateDefaults(), kSeven);
     prompts_->Answers = {true};
     generateMine(QStringLiteral("1;2;3;50"));
     QCOMPARE(List()->model()->rowCount(), 0);
@@ -266,7 +266,7 @@ void CombsGuiTest::ExcludeDrawsFromTheSpinBoxAndKeepOptions() {
     QTest::keyClick(exclude, Qt::Key_Return);
     QCOMPARE(List()->model()->rowCount(), kFullList - 1);
     QCOMPARE(RowText(Log(), 0), QStringLiteral("Последние тиражи 1 5245785"));
-    QVERIFY(!window_->Work().CombsContains(TCombination{{2, 7, 18, 25, 33, 41}}));
+    QVERIFY(!window_->Work().List().Contains(TCombination{{2, 7, 18, 25, 33, 41}}));
 
     QVERIFY(window_->Commands().Execute("ViewColorCombs"));
     QVERIFY(!Action("ViewColorCombs")->isChecked());
@@ -281,7 +281,7 @@ void CombsGuiTest::ExcludeDrawsFromTheSpinBoxAndKeepOptions() {
 }
 
 void CombsGuiTest::InfoAndSearchUseTheFirstSelectedRow() {
-    window_->Work().PasteCombs("1 2 3 4 5 6\r\n2 7 18 25 33 41\r\n");
+    window_->Work().List().PasteCommand("1 2 3 4 5 6\r\n2 7 18 25 33 41\r\n");
     QVERIFY(!Action("CombsInfo")->isEnabled());
     SelectRows({1});
     QTRY_VERIFY(Action("CombsInfo")->isEnabled());
@@ -340,8 +340,8 @@ void CombsGuiTest::ModelsAreConsistent() {
     GuiHost host;
     test::Prompts prompts(host);
     Workspace ws(host, dir_->Path());
-    CombsModel combs(ws);
-    FilterLogModel log(ws);
+    CombsModel combs(ws.List(), ws.Settings());
+    FilterLogModel log(ws.List());
     QAbstractItemModelTester combsTester(&combs,
                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
     QAbstractItemModelTester logTester(&log,
@@ -352,11 +352,11 @@ void CombsGuiTest::ModelsAreConsistent() {
         log.Refresh();
     });
 
-    QVERIFY(ws.GenerateCombs(true, kSeven));
+    QVERIFY(ws.List().Generate(true, kSeven));
     QCOMPARE(combs.rowCount(), 7);
-    QVERIFY(ws.DeleteSelectedCombs({{0, 1}}));
-    ws.AddFilterLogEntry(false, "Сумма", "21-30");
-    ws.AddUndoLogEntry();
+    QVERIFY(ws.List().DeleteRowsCommand({{0, 1}}));
+    ws.List().AddLogEntry(false, "Сумма", "21-30");
+    ws.List().AddUndoLogEntry();
     QCOMPARE(combs.rowCount(), 5);
     QCOMPARE(log.rowCount(), 3);
     QCOMPARE(log.headerData(FilterLogModel::ColCount, Qt::Horizontal).toString(),
@@ -367,9 +367,9 @@ void CombsGuiTest::ModelsAreConsistent() {
     const QImage undo = IconImage(log.data(log.index(2, 0), Qt::DecorationRole));
     QVERIFY(!exclude.isNull());
     QVERIFY(exclude != include && include != undo && undo != exclude);
-    QVERIFY(ws.UndoLastOperation());
+    QVERIFY(ws.List().UndoCommand());
     QCOMPARE(combs.rowCount(), 7);
-    QVERIFY(ws.PasteCombs("1 2 3 4 5 6\n"));
+    QVERIFY(ws.List().PasteCommand("1 2 3 4 5 6\n"));
     QCOMPARE(combs.rowCount(), 1);
     QCOMPARE(log.rowCount(), 0);
 }

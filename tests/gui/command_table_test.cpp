@@ -396,10 +396,10 @@ void CommandTableTest::SharedKeysReachTheCommandOfTheFocusedList() {
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     combs->setFocus();
     combs->selectRow(0);
-    const int before = window_->Work().CombsCount();
+    const int before = window_->Work().List().Count();
     QVERIFY(before > 0);
     QTest::keyClick(combs, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(window_->Work().CombsCount(), before - 1);
+    QCOMPARE(window_->Work().List().Count(), before - 1);
 }
 
 void CommandTableTest::DesktopKeysHaveASecondKeyShownInTheMenu() {

@@ -109,7 +109,7 @@ void ExportGuiTest::SavesThroughTheDialogAndKeepsItsChoices() {
     const test::XlsxFile file(out + "/Тиражи.xlsx");
     QCOMPARE(QString::fromStdString(file.SheetAt(0).Text("A1")), QStringLiteral("Архив тиражей"));
     QCOMPARE(QString::fromStdString(file.SheetAt(0).Text("A3")), QStringLiteral("102"));
-    const TExportParams saved = LoadExportParams(window_->Work());
+    const TExportParams saved = LoadExportParams(window_->Work().View(), window_->Work().DataDir());
     QCOMPARE(saved.Folder, out);
     QVERIFY(!saved.OpenFile);
 
@@ -125,7 +125,7 @@ void ExportGuiTest::SavesThroughTheDialogAndKeepsItsChoices() {
 }
 
 void ExportGuiTest::StopBreaksOffTheCombinationList() {
-    QVERIFY(window_->Work().CombsCount() > 1000000);
+    QVERIFY(window_->Work().List().Count() > 1000000);
     AnswerDialog(QString::fromStdString(dir_->File("c.xlsx")), false);
     test::OnNextModal<ExportProgress>([](ExportProgress* p) { p->StopButton()->click(); });
     QVERIFY(window_->Commands().Execute(QStringLiteral("CombsXlsExport")));

@@ -234,32 +234,32 @@ void FormConfigTest::EditAppliesOnOkOnly() {
     test::TempDir dir;
     test::RecordingHost host;
     Workspace ws(host, dir.Path());
-    const TConfigData before = ws.Config();
+    const TConfigData before = ws.Settings().Config();
 
     test::OnNextModal<TFormConfig>([](TFormConfig* form) {
         form->findChild<QSpinBox*>("edChannelSize")->setValue(12);
         form->reject();
     });
-    QVERIFY(!TFormConfig::Edit(nullptr, ws));
-    QVERIFY(ws.Config() == before);
+    QVERIFY(!TFormConfig::Edit(nullptr, ws.Settings(), ws.Online(), ws.GetHost()));
+    QVERIFY(ws.Settings().Config() == before);
 
     test::OnNextModal<TFormConfig>([](TFormConfig* form) {
         form->findChild<QSpinBox*>("edChannelSize")->setValue(12);
         form->accept();
     });
-    QVERIFY(TFormConfig::Edit(nullptr, ws));
-    QCOMPARE(ws.Config().ChannelSize, 12);
-    QCOMPARE(ws.Config().Profits.size(), size_t(7));
+    QVERIFY(TFormConfig::Edit(nullptr, ws.Settings(), ws.Online(), ws.GetHost()));
+    QCOMPARE(ws.Settings().Config().ChannelSize, 12);
+    QCOMPARE(ws.Settings().Config().Profits.size(), size_t(7));
     Workspace reread(host, dir.Path());
-    reread.LoadConfig();
-    QCOMPARE(reread.Config().ChannelSize, 12);
+    reread.Settings().Load();
+    QCOMPARE(reread.Settings().Config().ChannelSize, 12);
 }
 
 void FormConfigTest::ShreddingFormulasApplyOnOk() {
     test::TempDir dir;
     test::RecordingHost host;
     Workspace ws(host, dir.Path());
-    ws.LoadConfig();
+    ws.Settings().Load();
     ws.RegisterStats();
     test::OnNextModal<TFormShredding>([](TFormShredding* form) {
         QCOMPARE(form->findChild<QLineEdit*>("edFormula1")->text(),
@@ -268,18 +268,18 @@ void FormConfigTest::ShreddingFormulasApplyOnOk() {
         form->findChild<QSpinBox*>("edDigits2")->setValue(4);
         form->accept();
     });
-    QVERIFY(TFormShredding::Edit(nullptr, ws));
-    QCOMPARE(ws.Shredding().Formulas[1], std::string("n1/7"));
-    QCOMPARE(ws.Shredding().Digits[1], 4);
-    QCOMPARE(ws.Shredding().Formulas[0], std::string("(n1+n2+n3)/(n4+n5+n6)"));
+    QVERIFY(TFormShredding::Edit(nullptr, ws.Settings()));
+    QCOMPARE(ws.Settings().Shredding().Formulas[1], std::string("n1/7"));
+    QCOMPARE(ws.Settings().Shredding().Digits[1], 4);
+    QCOMPARE(ws.Settings().Shredding().Formulas[0], std::string("(n1+n2+n3)/(n4+n5+n6)"));
     // The method's caption shows the new formula at once, and the file has it.
     const int m = ws.Stats().FindMethod("SHR2");
     QVERIFY(m >= 0);
     QVERIFY(ws.Stats().ListCaption(m, true).find("n1/7") != std::string::npos);
     Workspace reread(host, dir.Path());
-    reread.LoadConfig();
-    QCOMPARE(reread.Shredding().Formulas[1], std::string("n1/7"));
-    QCOMPARE(reread.Shredding().Digits[1], 4);
+    reread.Settings().Load();
+    QCOMPARE(reread.Settings().Shredding().Formulas[1], std::string("n1/7"));
+    QCOMPARE(reread.Settings().Shredding().Digits[1], 4);
 }
 
 QTEST_MAIN(FormConfigTest)

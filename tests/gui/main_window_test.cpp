@@ -129,7 +129,7 @@ void MainWindowTest::StartsWithTheArchiveNewestFirst() {
 
 void MainWindowTest::OffsetMovesTheCurrentRowAndStatus() {
     window_->findChild<QSpinBox*>("seDrawsOffset")->setValue(2);
-    QCOMPARE(window_->Work().DrawsOffset(), 2);
+    QCOMPARE(window_->Work().DrawsBook().Offset(), 2);
     // Draw 103 is now the last known one; 104 is the next, already drawn.
     QCOMPARE(Panel(StatusPanels::NextDraw), QStringLiteral("Следующий тираж: 104"));
     QCOMPARE(Panel(StatusPanels::NextDrawResult), QStringLiteral("33;7;41;2;18;25"));
@@ -141,13 +141,13 @@ void MainWindowTest::OffsetMovesTheCurrentRowAndStatus() {
     QCOMPARE(Cell(m, 0, DrawsModel::ColDrawNo, Qt::BackgroundRole).value<QColor>(),
              QColor(Qt::white));
     // Number cells take the colour of their group.
-    const TColor c = NumberGroupColor(33, window_->Work().ChannelSize());
+    const TColor c = NumberGroupColor(33, window_->Work().Settings().ChannelSize());
     QCOMPARE(Cell(m, 1, DrawsModel::ColFirstNumber, Qt::BackgroundRole).value<QColor>(),
              QColor(c.r, c.g, c.b));
 
     // Without channel colours only the current row is painted.
     window_->Commands().Execute("ViewColorDraws");
-    QVERIFY(!window_->Work().ColorDraws());
+    QVERIFY(!window_->Work().DrawsBook().Colored());
     QVERIFY(!Cell(m, 0, DrawsModel::ColFirstNumber, Qt::BackgroundRole).isValid());
     QCOMPARE(Cell(m, 2, DrawsModel::ColFirstNumber, Qt::BackgroundRole).value<QColor>(), offsetRow);
 }
@@ -268,22 +268,22 @@ void MainWindowTest::DrawsModelIsConsistent() {
     GuiHost host;
     test::Prompts prompts(host);
     Workspace ws(host, dir.Path());
-    DrawsModel model(ws);
+    DrawsModel model(ws.DrawsBook(), ws.Settings());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-    ws.LoadDrawsFile();
+    ws.DrawsBook().Load();
     model.Refresh(false);
     QCOMPARE(model.rowCount(), 5);
-    ws.AddDraw(test::MakeDraw(106, {1, 2, 3, 4, 5, 7}));
+    ws.DrawsBook().AddCommand(test::MakeDraw(106, {1, 2, 3, 4, 5, 7}));
     model.Refresh(true);
     QCOMPARE(model.data(model.index(0, 0)).toInt(), 106);
     QCOMPARE(model.data(model.index(5, 0)).toInt(), 101);
     prompts.Answers = {true};
-    QVERIFY(ws.DeleteDraws({106, 101}));
+    QVERIFY(ws.DrawsBook().DeleteCommand({106, 101}));
     model.Refresh(true);
     QCOMPARE(model.rowCount(), 4);
     // Rows past the archive's end read as empty until the model hears of it.
-    ws.ClearDraws();
+    ws.DrawsBook().Clear();
     QVERIFY(!model.data(model.index(0, 0)).isValid());
 }
 

@@ -59,7 +59,7 @@ void OnlineGuiTest::DownloadButtonBringsTheArchiveUpToDate() {
     QCOMPARE(window->InitTick(), InitOutcome::Ready);
     QCOMPARE(prompts.Seen, QStringList{QStringLiteral("Подтверждение|") +
                                        GuiHost::MessageText(MsgAskDownloadDraws)});
-    QCOMPARE(window->Work().Archive().Count(), 812);
+    QCOMPARE(window->Work().DrawsBook().Archive().Count(), 812);
 
     // The wait window tells each step while the download runs.
     auto* wait = window->findChild<TFormWait*>(QStringLiteral("FormWait"));
@@ -73,7 +73,7 @@ void OnlineGuiTest::DownloadButtonBringsTheArchiveUpToDate() {
     QCOMPARE(button->text(), QStringLiteral("Загрузка"));
     window->Commands().Update();
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(window->Work().Archive().Count(), 818);
+    QCOMPARE(window->Work().DrawsBook().Archive().Count(), 818);
     QCOMPARE(window->Panels().Text(StatusPanels::ArchiveSize),
              QStringLiteral("Архив тиражей: 818"));
     QVERIFY(!wait->isVisible());

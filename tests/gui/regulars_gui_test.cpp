@@ -199,7 +199,7 @@ void RegularsGuiTest::StakeByRuleAndTheTest() {
     });
     QVERIFY(Execute("TablesStakeTest"));
     QCOMPARE(Work().StakesCount(), 7);
-    QCOMPARE(Work().DrawsOffset(), 0);
+    QCOMPARE(Work().DrawsBook().Offset(), 0);
     QCOMPARE(RowTexts(Tables()->model(), 0).mid(3), (QStringList{"1;2;3;4;41;42", "4"}));
     QCOMPARE(RowTexts(Tables()->model(), 1).at(4), QStringLiteral("3"));
     // Checked at once, and in the rating under the rules' comments.
@@ -285,10 +285,10 @@ void RegularsGuiTest::Screenshots() {
     if (out.isEmpty()) QSKIP("set TESSARA_SCREENSHOTS=DIR to take the pictures");
     QDir().mkpath(out);
     // A ticket costs 5, two matches pay 10, three 25.
-    TConfigData config = Work().Config();
+    TConfigData config = Work().Settings().Config();
     config.Cost = 5 * MoneyScale;
     config.Profits = {{2, 10 * MoneyScale}, {3, 25 * MoneyScale}};
-    Work().ApplyConfig(config);
+    Work().Settings().ApplyConfig(config);
     MakeTestedStakes();
     Combs()->selectRow(5);
     AddRule(QStringLiteral("Минус пять"), -5, false);

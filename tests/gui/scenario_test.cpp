@@ -298,7 +298,7 @@ void ScenarioGuiTest::FilterEditorChecks() {
 }
 
 void ScenarioGuiTest::FilterEditorFillsAndWritesBack() {
-    const TCDLCoefs global = Work().Config().Coefs;
+    const TCDLCoefs global = Work().Settings().Config().Coefs;
     QVERIFY(global.Deviation != 0 || global.Level != 0);  // tells them from zeros
 
     const auto coefs = [](const TFormFilter& form) {
@@ -356,7 +356,8 @@ void ScenarioGuiTest::DoubleClickInAFilterFieldEditsThatFilter() {
 
 void ScenarioGuiTest::RunTestAndStopThroughTheCommands() {
     for (int no = 103; no <= 110; ++no)
-        Work().Archive().Draws().push_back(test::MakeDraw(no, {no - 100, 10, 20, 30, 40, 41}));
+        Work().DrawsBook().Archive().Draws().push_back(
+            test::MakeDraw(no, {no - 100, 10, 20, 30, 40, 41}));
     SetLines({"FULL:0#FIRST| | | | | | | |"});
     window_->Commands().Update();
     QVERIFY(Action("ScriptRun")->isEnabled());
@@ -395,7 +396,7 @@ void ScenarioGuiTest::RunTestAndStopThroughTheCommands() {
     QVERIFY(lockedWhileRunning);
     QVERIFY(
         prompts_->Seen.contains(QStringLiteral("Подтверждение|Остановить выполнение сценария?")));
-    QCOMPARE(Work().DrawsOffset(), 4);
+    QCOMPARE(Work().DrawsBook().Offset(), 4);
     QCOMPARE(Tab()->Panel(4)->text(), QStringLiteral("Сценарий завершен!"));
     QVERIFY(List()->isEnabled());
     window_->Commands().Update();

@@ -131,10 +131,10 @@ void StakesGuiTest::init() {
                     test::MakeDraw(102, {8, 9, 10, 11, 12, 13}), test::MakeDraw(103, kDraw103)});
     StartWindow();
     // A ticket costs 5, three matches pay 25, four 250.
-    TConfigData config = Work().Config();
+    TConfigData config = Work().Settings().Config();
     config.Cost = 5 * MoneyScale;
     config.Profits = {{3, 25 * MoneyScale}, {4, 250 * MoneyScale}};
-    Work().ApplyConfig(config);
+    Work().Settings().ApplyConfig(config);
 }
 
 void StakesGuiTest::cleanup() {
@@ -153,7 +153,7 @@ void StakesGuiTest::ShowWindow() {
 void StakesGuiTest::MakeStake(int draw, std::initializer_list<int> numbers,
                               const std::string& comment) {
     TStakeRecord r = Work().PrefillManualStake(nullptr);
-    r = ApplyStakeDialog(r, draw, comment, Numbers(numbers), Work().Config());
+    r = ApplyStakeDialog(r, draw, comment, Numbers(numbers), Work().Settings().Config());
     QVERIFY(Work().CreateStake(r, 1));
 }
 
@@ -205,7 +205,7 @@ void StakesGuiTest::GridShowsStakesFromTheFile() {
         Qt::AlignRight | Qt::AlignVCenter);
 
     // A new draw checks the waiting stake with the next check.
-    QVERIFY(Work().AddDraw(test::MakeDraw(104, {1, 2, 4, 30, 31, 32})));
+    QVERIFY(Work().DrawsBook().AddCommand(test::MakeDraw(104, {1, 2, 4, 30, 31, 32})));
     QVERIFY(Execute("StakesCheckManual"));
     QCOMPARE(RowTexts(m, 1).mid(4, 4), (QStringList{"1;2;4;30;31;32", "3", "1 2 4", "20.00"}));
 }
@@ -298,7 +298,7 @@ void StakesGuiTest::DoubleClickOnACombinationMakesAStake() {
 }
 
 void StakesGuiTest::MultiStakeForSelectedCombinations() {
-    QVERIFY(Work().GenerateCombs(true, {gmOnlyMine, "1;2;3;4;5;6;7"}));
+    QVERIFY(Work().List().Generate(true, {gmOnlyMine, "1;2;3;4;5;6;7"}));
     for (int r : {0, 2, 3})
         Combs()->selectionModel()->select(Combs()->model()->index(r, 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -301,7 +301,7 @@ void StatsGuiTest::EditConfigWritesTheFileAndKeepsSelection() {
 
     const IniFile config = IniFile::Load(dir_->File(ConfigFileName));
     QCOMPARE(config.ReadInteger("GLOBAL", "ChannelSize", 0), 10);
-    QCOMPARE(Work().Config().ChannelSize, 10);
+    QCOMPARE(Work().Settings().Config().ChannelSize, 10);
     QCOMPARE(StatBox()->currentIndex(), 2);
     // The draws list shows the new channel colours: 33 in row 2 (draw 101).
     const QAbstractItemModel* draws = window_->findChild<QTableView*>("lvDraws")->model();
@@ -316,7 +316,7 @@ void StatsGuiTest::DrawsInfoListsGraphValues() {
         QString Pos1;
     };
     for (const Case& c : {Case{false, "33"}, Case{true, "2"}}) {
-        if (Work().SortedDraws() != c.Sorted) window_->Commands().Execute("DrawsSorted");
+        if (Work().DrawsBook().Sorted() != c.Sorted) window_->Commands().Execute("DrawsSorted");
         window_->findChild<QTableView*>("lvDraws")->selectRow(2);
         QMap<QString, QString> values;
         QStringList names;

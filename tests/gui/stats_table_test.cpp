@@ -90,9 +90,9 @@ class StatsTableTest : public QObject {
     TValueTable Expected(const char* code, int length, bool prefetch = false) {
         TValueTableOptions o;
         o.SampleLength = length;
-        o.Offset = Work().DrawsOffset();
+        o.Offset = Work().DrawsBook().Offset();
         o.Prefetch = prefetch;
-        o.Coefs = Work().Config().Coefs;
+        o.Coefs = Work().Settings().Config().Coefs;
         return ComputeValueTable(Work().StatSource(), Method(code), o);
     }
 
@@ -187,18 +187,18 @@ void StatsTableTest::SelectedRowsFilterTheCombinationList() {
     window_->Commands().Update();
     QVERIFY(include->isEnabled());
     Table()->setFocus();
-    const int64_t total = Work().CombsCount();
+    const int64_t total = Work().List().Count();
     QTest::keyClick(Table(), Qt::Key_F7);
 
-    const TCombList& before = Work().Undo();
+    const TCombList& before = Work().List().Undo();
     QCOMPARE(before.Count(), total);
     int64_t kept = 0;
     for (int64_t i = 0; i < before.Count(); ++i) kept += sums.count(SumOfSix(before[i]));
     QVERIFY(kept > 0);
-    QCOMPARE(Work().CombsCount(), kept);
+    QCOMPARE(Work().List().Count(), kept);
     QCOMPARE(window_->Panels().Text(StatusPanels::CombsCount),
              QStringLiteral("Комбинаций: %1").arg(kept));
-    const TFilterLogEntry& entry = Work().FilterLog().back();
+    const TFilterLogEntry& entry = Work().List().Log().back();
     QCOMPARE(QString::fromStdString(entry.Caption), StatBox()->currentText());
     QCOMPARE(QString::fromStdString(entry.Value), texts.join(QStringLiteral("; ")));
     QCOMPARE(entry.Count, kept);
@@ -206,11 +206,11 @@ void StatsTableTest::SelectedRowsFilterTheCombinationList() {
 
     // Undo brings the whole list back; Ctrl+F7 then removes the same values.
     QVERIFY(window_->Commands().Execute("CombsUndo"));
-    QCOMPARE(Work().CombsCount(), total);
+    QCOMPARE(Work().List().Count(), total);
     QTest::keyClick(Table(), Qt::Key_F7, Qt::ControlModifier);
-    QCOMPARE(Work().CombsCount(), total - kept);
-    QCOMPARE(Work().FilterLog().back().Icon, TLogIcon::Exclude);
-    QCOMPARE(QString::fromStdString(Work().FilterLog().back().Value),
+    QCOMPARE(Work().List().Count(), total - kept);
+    QCOMPARE(Work().List().Log().back().Icon, TLogIcon::Exclude);
+    QCOMPARE(QString::fromStdString(Work().List().Log().back().Value),
              texts.join(QStringLiteral("; ")));
 
     // Outside the table F7 still opens the favourites.
@@ -220,7 +220,7 @@ void StatsTableTest::SelectedRowsFilterTheCombinationList() {
     draws->setFocus();
     QTest::keyClick(draws, Qt::Key_F7);
     QVERIFY(opened);
-    QCOMPARE(Work().CombsCount(), total - kept);
+    QCOMPARE(Work().List().Count(), total - kept);
 }
 
 void StatsTableTest::TableFollowsItsInputsWhileVisible() {
@@ -248,14 +248,14 @@ void StatsTableTest::TableFollowsItsInputsWhileVisible() {
              10);
 
     // Looking back shows where each value came next.
-    Work().SetDrawsOffset(5);
+    Work().DrawsBook().SetOffset(5);
     QCOMPARE(Column(Model(), vcFact), Column(Expected("NUMS", 10), vcFact));
     QVERIFY(factShown());
 
     // A hidden tab waits until it is shown again.
     RightTabs()->setCurrentIndex(1);
     const QStringList atFive = Column(Model(), vcLastDraw);
-    Work().SetDrawsOffset(12);
+    Work().DrawsBook().SetOffset(12);
     QCOMPARE(Column(Model(), vcLastDraw), atFive);
     RightTabs()->setCurrentIndex(0);
     QCOMPARE(Column(Model(), vcLastDraw), Column(Expected("NUMS", 10), vcLastDraw));
@@ -277,7 +277,7 @@ void StatsTableTest::FullSetComparisonAndIdealLine() {
     }
     QHeaderView* header = Table()->horizontalHeader();
     QVERIFY(window_->Commands().Execute("DrawsStatePrefetchsEnabled"));
-    QVERIFY(Work().PrefetchsEnabled());
+    QVERIFY(Work().Settings().PrefetchsEnabled());
     QVERIFY(window_->Commands().Action("DrawsStatePrefetchsEnabled")->isChecked());
     for (int c : {vcNorm, vcDeviation, vcDeviationPercent}) {
         QVERIFY(!header->isSectionHidden(c));
@@ -317,7 +317,7 @@ void StatsTableTest::ModelIsConsistent() {
 
     SelectMethod("SUMS");
     QVERIFY(window_->Commands().Execute("DrawsStatCalc"));
-    Work().ClearDraws();
+    Work().DrawsBook().Clear();
     window_->Commands().Update();
     QVERIFY(!window_->Commands().Action("DrawsStatCalc")->isEnabled());
     window_->RefreshViews(true);

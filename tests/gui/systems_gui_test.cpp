@@ -340,9 +340,9 @@ class SystemsGuiTest : public QObject {
             text += line.join(' ') + '\n';
             ++listed;
         } while (std::prev_permutation(pick.begin(), pick.end()));
-        QVERIFY(ws.PasteCombs(text.toStdString()));
-        QCOMPARE(ws.CombsCount(), int64_t{listed});
-        const int draw = ws.NextDrawNo();
+        QVERIFY(ws.List().PasteCommand(text.toStdString()));
+        QCOMPARE(ws.List().Count(), int64_t{listed});
+        const int draw = ws.DrawsBook().NextDrawNo();
         test::OnNextModal<TFormMulti>([&](TFormMulti* form) {
             QCOMPARE(form->Draw(), draw);
             QCOMPARE(form->Comment(), "Системная игра для 10 чисел [комбинации]: 6-10-2_" +

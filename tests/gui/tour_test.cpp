@@ -155,7 +155,8 @@ void TourTest::PopupsHelpAndDialogs() {
     QDir().mkpath(out);
     // Two stakes, so that the stakes and ratings lists have rows.
     for (int64_t row : {0, 1000})
-        window.Work().CreateStake(window.Work().PrefillManualStake(&window.Work().Combs()[row]), 1);
+        window.Work().CreateStake(
+            window.Work().PrefillManualStake(&window.Work().List().Combs()[row]), 1);
 
     const char* const lists[] = {"lvDraws",       "lvCombs",         "lvDrawsStat", "chDrawsStat",
                                  "crtDrawsGraph", "sgCard",          "sgLayout",    "sgWeek",

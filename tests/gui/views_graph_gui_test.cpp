@@ -114,8 +114,8 @@ void ViewsGraphGuiTest::GraphOfTheSelectedKind() {
     QVERIFY(lines[0]->pointsVisible());
     QVERIFY(!lines[1]->pointsVisible());
     for (QLineSeries* line : lines) QCOMPARE(line->count(), 100);
-    const int high = Work().Archive().High();
-    QCOMPARE(lines[0]->at(99).x(), double(Work().Archive()[high].DrawNo));
+    const int high = Work().DrawsBook().Archive().High();
+    QCOMPARE(lines[0]->at(99).x(), double(Work().DrawsBook().Archive()[high].DrawNo));
     QCOMPARE(lines[0]->at(99).y(), expected.Values.Points[99].Y);
     QCOMPARE(lines[1]->at(0).y(), expected.Mean);
     QCOMPARE(lines[2]->at(0).y(), double(expected.Mode));
@@ -152,11 +152,11 @@ void ViewsGraphGuiTest::RedrawsOnlyWhenInputsChange() {
 
     // A new offset reaches the graph through the view refresh: the last point
     // is the draw at High - 10.
-    Work().SetDrawsOffset(10);
+    Work().DrawsBook().SetOffset(10);
     QCOMPARE(Tab()->Computations(), computed + 2);
-    const int high = Work().Archive().High();
+    const int high = Work().DrawsBook().Archive().High();
     QCOMPARE(Lines(Tab()->Chart()).first()->points().last().x(),
-             double(Work().Archive()[high - 10].DrawNo));
+             double(Work().DrawsBook().Archive()[high - 10].DrawNo));
 
     // In the background a full refresh waits until the tab is shown again.
     RightTabs()->setCurrentIndex(0);
@@ -166,7 +166,7 @@ void ViewsGraphGuiTest::RedrawsOnlyWhenInputsChange() {
     QCOMPARE(Tab()->Computations(), computed + 3);
 
     // Nothing to draw: an empty archive disables the command and empties the chart.
-    Work().ClearDraws();
+    Work().DrawsBook().Clear();
     window_->RefreshViews(true);
     QVERIFY(Lines(Tab()->Chart()).isEmpty());
     window_->Commands().Update();
@@ -212,7 +212,8 @@ void ViewsGraphGuiTest::RepeatsWindowListsAndCharts() {
     bool checked = false;
     test::OnNextModal<TFormRepeats>([&](TFormRepeats* form) {
         form->resize(1000, 700);
-        const TRepeatsAnalysis expected = AnalyzeRepeats(Work().Archive().Draws(), 100, 100);
+        const TRepeatsAnalysis expected =
+            AnalyzeRepeats(Work().DrawsBook().Archive().Draws(), 100, 100);
         auto* list = form->findChild<QTreeWidget*>("lvList");
         QCOMPARE(list->topLevelItemCount(), int(expected.Rows.size()));
         QVERIFY(list->topLevelItemCount() > 100);
@@ -233,7 +234,8 @@ void ViewsGraphGuiTest::RepeatsWindowListsAndCharts() {
         deep->setValue(1);
         PressEnter(deep);
         QVERIFY(form->isVisible());
-        const TRepeatsAnalysis shallow = AnalyzeRepeats(Work().Archive().Draws(), 100, 1);
+        const TRepeatsAnalysis shallow =
+            AnalyzeRepeats(Work().DrawsBook().Archive().Draws(), 100, 1);
         QCOMPARE(list->topLevelItemCount(), int(shallow.Rows.size()));
         checked = true;
         form->accept();
@@ -254,7 +256,7 @@ void ViewsGraphGuiTest::RepeatsWindowListsAndCharts() {
 }
 
 void ViewsGraphGuiTest::SumDistributionInTheGraphWindow() {
-    const TSumDistribution d = ComputeSumDistribution(Work().Archive().Draws());
+    const TSumDistribution d = ComputeSumDistribution(Work().DrawsBook().Archive().Draws());
     const std::vector<TGraphSeries> expected = SumDistributionSeries(d);
     bool checked = false;
     test::OnNextModal<TFormGraph>([&](TFormGraph* form) {
@@ -285,7 +287,7 @@ void ViewsGraphGuiTest::SumDistributionInTheGraphWindow() {
     QVERIFY(!Work().GetHost().Busy());
 
     // An empty archive still shows the theoretical curve, flat at zero.
-    Work().ClearDraws();
+    Work().DrawsBook().Clear();
     window_->Commands().Update();
     QVERIFY(!window_->Commands().Action("AnalyzeRepeats")->isEnabled());
     checked = false;

@@ -112,16 +112,16 @@ void ViewsGuiTest::CardShowsTheArchiveAndFilters() {
     // Draw 99's cells 5..12 hold 5 and 12.
     Select(grid, 2, 4, 2, 11);
     QVERIFY(Run("CardFilter_Include"));
-    QCOMPARE(window_->Work().CombsCount(), 1407406);
-    QCOMPARE(window_->Work().FilterLog().back().Caption, std::string("Карта"));
-    QCOMPARE(window_->Work().FilterLog().back().Value, std::string("5; 12"));
+    QCOMPARE(window_->Work().List().Count(), 1407406);
+    QCOMPARE(window_->Work().List().Log().back().Caption, std::string("Карта"));
+    QCOMPARE(window_->Work().List().Log().back().Value, std::string("5; 12"));
     // Only empty cells: the message, and the list stays.
     Select(grid, 0, 3, 1, 4);
     QVERIFY(Run("CardFilter_Exclude"));
     QCOMPARE(prompts_->Seen.value(0),
              QStringLiteral("Ошибка|В выделенном диапазоне нет значений для фильтра!"));
-    QCOMPARE(window_->Work().CombsCount(), 1407406);
-    QCOMPARE(window_->Work().FilterLog().size(), size_t{1});
+    QCOMPARE(window_->Work().List().Count(), 1407406);
+    QCOMPARE(window_->Work().List().Log().size(), size_t{1});
 }
 
 void ViewsGuiTest::LayoutAndItsComparisonLists() {
@@ -136,16 +136,16 @@ void ViewsGuiTest::LayoutAndItsComparisonLists() {
     QCOMPARE(layout->CompareList(0)->headerItem()->text(1), QStringLiteral("99 - 101"));
     QCOMPARE(layout->CompareList(0)->topLevelItem(0)->text(1), QStringLiteral("2, 30, 20"));
     // A draw changed in place is a change too, though the archive keeps its size.
-    TDrawRecord edited = window_->Work().Archive()[2];
+    TDrawRecord edited = window_->Work().DrawsBook().Archive()[2];
     edited.Numbers[2] = 11;
-    QVERIFY(window_->Work().ReplaceDraw(2, edited));
+    QVERIFY(window_->Work().DrawsBook().ReplaceCommand(2, edited));
     QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("2"));
     QCOMPARE(layout->CompareList(0)->topLevelItem(0)->text(1), QStringLiteral("2, 20"));
     edited.Numbers[2] = 30;
-    QVERIFY(window_->Work().ReplaceDraw(2, edited));
+    QVERIFY(window_->Work().DrawsBook().ReplaceCommand(2, edited));
 
     // One draw back: the numbers of draw 101 are marked and green.
-    window_->Work().SetDrawsOffset(1);
+    window_->Work().DrawsBook().SetOffset(1);
     QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("100"));
     QList<QTableWidgetItem*> marked = grid->findItems(QStringLiteral("[2]"), Qt::MatchContains);
     QCOMPARE(marked.size(), 1);
@@ -162,9 +162,9 @@ void ViewsGuiTest::LayoutAndItsComparisonLists() {
                                                       marked[0]->row(), marked[0]->column()),
                            true);
     QVERIFY(Run("LayoutFilter_Exclude"));
-    QCOMPARE(window_->Work().FilterLog().back().Caption, std::string("Схема"));
-    QCOMPARE(window_->Work().FilterLog().back().Value, std::string("1; 2; 3; 25; 33"));
-    QCOMPARE(window_->Work().CombsCount(), 2324784);  // C(37,6)
+    QCOMPARE(window_->Work().List().Log().back().Caption, std::string("Схема"));
+    QCOMPARE(window_->Work().List().Log().back().Value, std::string("1; 2; 3; 25; 33"));
+    QCOMPARE(window_->Work().List().Count(), 2324784);  // C(37,6)
 }
 
 void ViewsGuiTest::WeekCountsChartAndFilter() {
@@ -193,9 +193,9 @@ void ViewsGuiTest::WeekCountsChartAndFilter() {
 
     grid->setRangeSelected(QTableWidgetSelectionRange(2, 4, 3, 6), true);
     QVERIFY(Run("WeekFilter_Exclude"));
-    QCOMPARE(window_->Work().CombsCount(), 3262623);
-    QCOMPARE(window_->Work().FilterLog().back().Caption, std::string("Неделя"));
-    QCOMPARE(window_->Work().FilterLog().back().Value, std::string("5; 6; 7"));
+    QCOMPARE(window_->Work().List().Count(), 3262623);
+    QCOMPARE(window_->Work().List().Log().back().Caption, std::string("Неделя"));
+    QCOMPARE(window_->Work().List().Log().back().Value, std::string("5; 6; 7"));
 }
 
 void ViewsGuiTest::TabsAndOptionsAreKept() {
@@ -236,7 +236,7 @@ void ViewsGuiTest::ScreenshotsOfTheDemoData() {
     Select(card->Grid(), 0, 0, 4, 6);
     QVERIFY(Run("CardFilter_Include"));
     shoot(card, "card.png");
-    window_->Work().SetDrawsOffset(1);
+    window_->Work().DrawsBook().SetOffset(1);
     shoot(window_->Views().Layout(), "layout.png");
     QVERIFY(Run("ViewShemaGradient"));
     shoot(window_->Views().Layout(), "layout_checkerboard.png");

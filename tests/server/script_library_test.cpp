@@ -225,7 +225,7 @@ TEST(LibraryIdentity, InstallIdIsMadeAtTheFirstRequestAndKept) {
         EXPECT_EQ(ws.Online().Settings().InstallId, first);
     }
     Workspace again(host, dir.Path());
-    again.LoadProxySettings();
+    again.Online().LoadSettings();
     again.Library().Refresh();
     EXPECT_EQ(server.Field(1, "hwdid"), first);
 }

@@ -177,10 +177,10 @@ TEST(SystemGame, MapsTheListNumbersInOrderOfFirstAppearance) {
     ws.InitGameTables();
     ASSERT_TRUE(ws.LoadStakesFile());
     // The distinct numbers are 5, 12, 3, 40, 7, 19, 28.
-    ws.ReserveCombs(2, 0);
-    ws.Combs().Append(Comb({5, 12, 3, 40, 7, 19}));
-    ws.Combs().Append(Comb({28, 3, 5, 7, 12, 40}));
-    EXPECT_EQ(CollectDistinctNumbers(ws.Combs().Data(), ws.Combs().Count()),
+    ws.List().Reserve(2, 0);
+    ws.List().Combs().Append(Comb({5, 12, 3, 40, 7, 19}));
+    ws.List().Combs().Append(Comb({28, 3, 5, 7, 12, 40}));
+    EXPECT_EQ(CollectDistinctNumbers(ws.List().Combs().Data(), ws.List().Combs().Count()),
               (std::vector<uint8_t>{5, 12, 3, 40, 7, 19, 28}));
     fs::create_directories(dir.File("Systems"));
     WriteBytes(SystemFileName(dir.Path(), 7, 5, 3),
@@ -224,7 +224,7 @@ TEST(SystemGame, MapsTheListNumbersInOrderOfFirstAppearance) {
     }
 
     // No system for the count of numbers played.
-    ws.Combs().Append(Comb({1, 2, 3, 4, 5, 6}));
+    ws.List().Combs().Append(Comb({1, 2, 3, 4, 5, 6}));
     TSystemGamePlan plan;
     EXPECT_FALSE(ws.Systems().PrepareGame(TSystemGameMode::Whole, plan));
     EXPECT_EQ(host.Messages.back().Text.rfind("Система для 11 чисел не найдена", 0), 0u);
@@ -232,10 +232,10 @@ TEST(SystemGame, MapsTheListNumbersInOrderOfFirstAppearance) {
     // No line of the system maps onto a combination of the list: said, and
     // the stakes file is left as it was.
     WriteBytes(SystemFileName(dir.Path(), 8, 1, 9), "02 03 04 05 06 07\r\n");
-    ws.ClearCombs();
-    ws.ReserveCombs(2, 0);
-    ws.Combs().Append(Comb({1, 2, 3, 4, 5, 6}));
-    ws.Combs().Append(Comb({1, 2, 3, 4, 7, 8}));
+    ws.List().Clear();
+    ws.List().Reserve(2, 0);
+    ws.List().Combs().Append(Comb({1, 2, 3, 4, 5, 6}));
+    ws.List().Combs().Append(Comb({1, 2, 3, 4, 7, 8}));
     const int64_t before = ws.StakesCount();
     ASSERT_TRUE(ws.Systems().PrepareGame(TSystemGameMode::InList, plan));
     EXPECT_FALSE(ws.Systems().PlayGame(plan, 500, 1, plan.Comment));

@@ -35,8 +35,8 @@ bool RunCreationStage(Workspace& ws, const TStartupSwitches& switches, StartupHo
         } catch (const Error& e) {
             host.ShowError(MsgStartupParamsError + std::string(e.what()));
         }
-        ws.LoadConfig();
-        ws.LoadProxySettings();
+        ws.Settings().Load();
+        ws.Online().LoadSettings();
         ws.RegisterStats();
         hooks.ResetStatisticsTab();
         hooks.StartInitTimer();
@@ -71,14 +71,14 @@ InitOutcome RunInitTick(Workspace& ws, const TStartupSwitches& switches, Startup
     try {
         host.ShowStatus("Инициализация...");
         ws.InitGameTables();
-        ws.ReserveCombs(ws.TotalCombs(), 0);
-        ws.ReserveUndo(ws.TotalCombs(), 0);
+        ws.List().Reserve(ws.TotalCombs(), 0);
+        ws.List().ReserveUndo(ws.TotalCombs(), 0);
         hooks.SetVersionCaption(ProgramVersion());
-        ws.SetDrawsOffset(0);
+        ws.DrawsBook().SetOffset(0);
         if (!ws.LoadStakesFile()) return InitOutcome::Exit;
         InstallShippedSystems(ws.DataDir(), ShippedSystemsDir(ExecutableDir()));
-        ws.LoadDrawsFile();
-        ws.GenerateCombs(true, ws.GenerateDefaults());
+        ws.DrawsBook().Load();
+        ws.List().Generate(true, ws.Settings().GenerateDefaults());
         hooks.RefreshViews();
         ws.LoadRatings();
         ws.Regulars().Load();
@@ -102,10 +102,11 @@ InitOutcome RunInitTick(Workspace& ws, const TStartupSwitches& switches, Startup
         if (switches.FullRecreate) {
             std::set<int> all;
             for (int g = 0; g < StatGroupCount; ++g) all.insert(g);
-            BuildPrefetchFiles(ws, true, all, true);
+            BuildPrefetchFiles(ws.StatSource(), ws.List(), true, all, true);
             return InitOutcome::Exit;
         }
-        BuildPrefetchFiles(ws, switches.FullRefresh, {}, ws.PrefetchsEnabled());
+        BuildPrefetchFiles(ws.StatSource(), ws.List(), switches.FullRefresh, {},
+                           ws.Settings().PrefetchsEnabled());
         if (switches.FullRefresh) return InitOutcome::Exit;
         OfferDrawsDownload(ws);
         if (ws.View().ReadBool(MainWindowSection, "FirstRun", false)) hooks.ShowFirstRunDialog();
@@ -117,10 +118,10 @@ InitOutcome RunInitTick(Workspace& ws, const TStartupSwitches& switches, Startup
 }
 
 void RunShutdown(Workspace& ws) {
-    ws.ClearCombs();
-    ws.ClearUndo();
-    ws.ResetCombsBufferKey();
-    ws.ClearDraws();
+    ws.List().Clear();
+    ws.List().ClearUndo();
+    ws.List().ResetBufferKey();
+    ws.DrawsBook().Clear();
     ws.SaveStakesFile();
     ws.ClearRatings();
 }

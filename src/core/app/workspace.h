@@ -12,8 +12,12 @@
 #include "base/host.h"
 #include "base/ini_file.h"
 #include "base/platform.h"
+#include "base/settings.h"
 #include "combs/comb_list.h"
+#include "combs/working_list.h"
+#include "model/analysis_archive.h"
 #include "model/draw_archive.h"
+#include "model/draws_book.h"
 #include "model/game.h"
 #include "online/online_client.h"
 #include "online/script_library.h"
@@ -29,28 +33,10 @@
 namespace tessara {
 
 inline constexpr const char* StakesFileName = "Tessara_6x42.lsk";
-// Files tied to the program take the desktop program's name, whichever
-// program runs, so the GUI and the CLI share them.
-inline constexpr const char* ProgramName = "tessara";
 
 // The message when the stakes file cannot be locked; it names the data
 // folder where the text used to give an example of a protected folder.
 std::string MsgExclusiveAccess(const std::string& dataDir);
-
-// The status of short waits over the combination list.
-inline constexpr const char* MsgPleaseWait = "Подождите пожалуйста...";
-
-// One entry of the operations log under the combination list.
-enum class TLogIcon { Include, Exclude, Undo };
-struct TFilterLogEntry {
-    std::string Caption;
-    std::string Value;
-    int64_t Count;
-    TLogIcon Icon;
-};
-
-// Rows of the combination list as inclusive ranges, ascending.
-using TRowRanges = std::vector<std::pair<int64_t, int64_t>>;
 
 // The long-lived state of the program over one data folder. The desktop
 // program's main window owns one, the command line owns one, tests make their
@@ -195,71 +181,21 @@ class Workspace {
     TRegulars& Regulars() { return *regulars_; }
     const TRegulars& Regulars() const { return *regulars_; }
 
-    // The draw archive.
-    const TDrawArchive& Archive() const { return archive_; }
-    TDrawArchive& Archive() { return archive_; }
-    void LoadDrawsFile();
-    // False (after one message) when the draws file could not be read at
-    // start: the archive in memory is then not the file's, and saving it
-    // would lose the draws the file holds.
-    bool DrawsWritable();
-    bool SaveDrawsFile();
-    // Appends a draw from the draw dialog, saves and refreshes the views.
-    bool AddDraw(const TDrawRecord& draw);
-    // Replaces the draw at an archive index, saves and refreshes the views.
-    bool ReplaceDraw(int index, const TDrawRecord& draw);
-    // Deletes draws by their numbers, visited in the given order (the list
-    // passes its selected rows from the bottom up). Asks the deletion question
-    // first; false when refused or failed.
-    bool DeleteDraws(const std::vector<int>& drawNumbers);
-    // CSV exchange through files; the path is shown in the status texts.
-    bool ImportDraws(const std::string& path);
-    bool ExportDraws(const std::string& path);
-    void ClearDraws() { archive_.Clear(); }
+    // The draws file with its commands, the offset and the display options.
+    TDrawsBook& DrawsBook() { return *draws_; }
+    const TDrawsBook& DrawsBook() const { return *draws_; }
+    // What statistics, filters and checks read: the sound draws of the book.
+    // Handed out only through here, which points the statistic list at them.
+    TAnalysisArchive& AnalysisArchive();
 
-    // The draws offset: every analysis can run as if the archive ended this
-    // many draws earlier. Kept within 0..count-1.
-    int DrawsOffset() const { return drawsOffset_; }
-    void SetDrawsOffset(int offset);
-    int NextDrawNo() const { return archive_.NextDrawNo(drawsOffset_); }
-
-    // Status panel texts of the archive.
-    std::string ArchiveStatusText() const;
-    std::string NextDrawStatusText() const;
-    std::string NextDrawResultText() const { return archive_.NextDrawResultText(drawsOffset_); }
-
-    // Display options of the draws list, kept in the view-state file.
-    bool SortedDraws() const { return sortedDraws_; }
-    void SetSortedDraws(bool on);
-    bool ColorDraws() const { return colorDraws_; }
-    void SetColorDraws(bool on);
-
-    // The configuration file. Loading reports its own errors and keeps what
-    // was read before them; the savers report theirs and return false.
-    const TConfigData& Config() const { return config_; }
-    const TCombsGenerateParams& GenerateDefaults() const { return generateDefaults_; }
-    const TShreddingConfig& Shredding() const { return shredding_; }
-    const TProxy& Proxy() const { return online_->Proxy(); }
-    void LoadConfig();
-    void LoadProxySettings();
-    bool SaveConfig();
-    bool SaveShreddingConfig();
-    bool SaveGenerateDefaults();
-    bool SaveProxySettings(bool showStatus);
-    // Takes over an edited configuration: saves it and refreshes the views;
-    // returns which statistic families changed.
-    TChangedFamilies ApplyConfig(const TConfigData& config);
-    void ApplyShredding(const TShreddingConfig& shredding);
-    void SetGenerateDefaults(const TCombsGenerateParams& params);
-    void SetProxy(const TProxy& proxy);
+    // The configuration.
+    TSettings& Settings() { return *settings_; }
+    const TSettings& Settings() const { return *settings_; }
 
     // The statistic registry with the favourites file.
     TStatList& Stats() { return stats_; }
     // The pieces the value table and the prefetch files read.
     TStatSource StatSource();
-    // What statistics, filters and checks read: the archive, or its sound
-    // draws when it holds damaged ones.
-    const TDrawArchive& AnalysisArchive();
     const TStatList& Stats() const { return stats_; }
     std::string FavouritesFile() const { return PathOf(std::string(ProgramName) + ".flt"); }
     // First registration at start-up: register and read the favourites file.
@@ -269,69 +205,9 @@ class Workspace {
     void ReregisterStats();
     bool SaveFavourites() { return stats_.SaveNames(host_, FavouritesFile(), true, false); }
 
-    // The combination list, its undo copy and the operations log.
-    const TCombList& Combs() const { return combs_; }
-    TCombList& Combs() { return combs_; }
-    int64_t CombsCount() const { return combs_.Count(); }
-    const TCombList& Undo() const { return undo_; }
-    TCombList& Undo() { return undo_; }
-    int64_t UndoCount() const { return undo_.Count(); }
-    const std::vector<TFilterLogEntry>& FilterLog() const { return filterLog_; }
-    std::string CombsStatusText() const;
-    // The count shown is the list's own unless given (a step worked out
-    // from counts before the list is rewritten).
-    void AddFilterLogEntry(bool removes, const std::string& caption, const std::string& value,
-                           int64_t count = -1);
-    void AddUndoLogEntry(int64_t count = -1);
-    void RemoveLastLogEntry();
-    void ClearFilterLog();
-    void ReserveCombs(int64_t capacity, int64_t count) { combs_.Reserve(capacity, count); }
-    void ClearCombs() { combs_.Clear(); }
-    // Builds a new list; interactive shows progress, clears the log and
-    // empties the undo copy. False after an error (the partial list stays).
-    bool GenerateCombs(bool interactive, const TCombsGenerateParams& params);
-    // Throws Error when memory for the copy cannot be found.
-    void MakeUndoCopy(bool showStatus);
-    void RestoreUndoCopy(bool showStatus);
-    // The undo copy for a filtering that rewrites the whole list from it:
-    // the buffers trade places instead of copying, and the list's contents
-    // are undefined until the filtering writes them.
-    void MoveListToUndo() { swap(combs_, undo_); }
-    void DropUndo() { undo_.SetCount(0); }
-    void ReserveUndo(int64_t capacity, int64_t count) { undo_.Reserve(capacity, count); }
-    void ClearUndo() { undo_.Clear(); }
-    // The buffer file caches one list for (offset, excluded draws).
-    bool SaveCombsBuffer(int offset, int draws);
-    bool LoadCombsBuffer(int offset, int draws);
-    void DeleteCombsBuffer();
-    void ResetCombsBufferKey() { bufferOffset_ = bufferDraws_ = -1; }
-    std::string CombsBufferFile() const { return PathOf(std::string(ProgramName) + ".~buff"); }
-    // List files.
-    bool LoadCombsList(const std::string& file);
-    bool SaveCombsList(const std::string& file);
-    // The commands over the list, with their busy states and log entries.
-    bool OpenCombsList(const std::string& file);
-    bool SaveCombsListAs(const std::string& file);
-    bool UndoLastOperation();
-    std::string CombsClipboardText(const TRowRanges& rows) const;
-    bool PasteCombs(std::string_view text);
-    void RemoveLastDraws(int n);
-    // The number masks of the latest n draws at the offset, sorted.
-    std::vector<uint64_t> LastDrawMasks(int n) const;
-    static std::string RemovingDrawsStatus(int n);
-    static constexpr const char* LastDrawsCaption = "Последние тиражи";
-    bool ExcludeLastDraws(int n);
-    void RemoveSelectedCombs(const TRowRanges& rows);
-    bool DeleteSelectedCombs(const TRowRanges& rows);
-    bool CombsContains(const TCombination& comb) const;
-    // Draws with exactly these six numbers, newest first, at most 26 lines.
-    std::vector<std::string> FindCombInDraws(const TCombination& comb) const;
-    void ShowCombInDraws(const TCombination& comb);
-    int ShowDistinctNumbers();
-
-    // Geometry the views divide by; a hand-edited file cannot make them zero.
-    int ChannelSize() const { return std::clamp(config_.ChannelSize, 1, MaxNumber); }
-    int MatrixCols() const { return std::clamp(config_.MatrixCols, 1, MaxNumber); }
+    // The combination list, its undo copy, the operations log and the buffer.
+    TWorkingList& List() { return *list_; }
+    const TWorkingList& List() const { return *list_; }
 
     // The current scenario: its lines live in memory and in the current
     // scenario file, saved after every change.
@@ -368,41 +244,58 @@ class Workspace {
     // of draws added; -1 when no site is set.
     int DrawsDownload();
 
-    // Whether the value table compares with the full set of combinations.
-    bool PrefetchsEnabled() const;
-    void SetPrefetchsEnabled(bool on);
-
     // Reads the option keys of the view-state file; throws Error.
     void LoadViewOptions();
     void LoadStakesOptions(const IniFile& ini);
+
+    // Still called by the scenario engine; they go when it takes the areas.
+    const TCombList& Combs() const { return list_->Combs(); }
+    TCombList& Combs() { return list_->Combs(); }
+    int64_t CombsCount() const { return list_->Count(); }
+    const TCombList& Undo() const { return list_->Undo(); }
+    TCombList& Undo() { return list_->Undo(); }
+    void AddFilterLogEntry(bool removes, const std::string& caption, const std::string& value,
+                           int64_t count = -1) {
+        list_->AddLogEntry(removes, caption, value, count);
+    }
+    void AddUndoLogEntry(int64_t count = -1) { list_->AddUndoLogEntry(count); }
+    void ClearFilterLog() { list_->ClearLog(); }
+    bool GenerateCombs(bool interactive, const TCombsGenerateParams& params) {
+        return list_->Generate(interactive, params);
+    }
+    void RestoreUndoCopy(bool showStatus) { list_->RestoreUndoCopy(showStatus); }
+    void MoveListToUndo() { list_->MoveListToUndo(); }
+    void DropUndo() { list_->DropUndo(); }
+    void DeleteCombsBuffer() { list_->DeleteBuffer(); }
+    void RemoveLastDraws(int n) { list_->RemoveLastDraws(n, draws_->LastDrawMasks(n)); }
+    std::vector<uint64_t> LastDrawMasks(int n) const { return draws_->LastDrawMasks(n); }
+    static std::string RemovingDrawsStatus(int n) { return TWorkingList::RemovingDrawsStatus(n); }
+    static constexpr const char* LastDrawsCaption = TWorkingList::LastDrawsCaption;
+    const TDrawArchive& Archive() const { return draws_->Archive(); }
+    int DrawsOffset() const { return draws_->Offset(); }
+    void SetDrawsOffset(int offset) { draws_->SetOffset(offset); }
+    int NextDrawNo() const { return draws_->NextDrawNo(); }
+    bool SortedDraws() const { return draws_->Sorted(); }
+    const TConfigData& Config() const { return settings_->Config(); }
+    const TCombsGenerateParams& GenerateDefaults() const { return settings_->GenerateDefaults(); }
+    bool PrefetchsEnabled() const { return settings_->PrefetchsEnabled(); }
 
   private:
     Host& host_;
     std::string dataDir_;
     ViewState viewState_;
-    TDrawArchive archive_;
-    TDrawArchive sound_;  // the sound draws, while archive_ holds damaged ones
+    std::unique_ptr<TSettings> settings_;
+    std::unique_ptr<TDrawsBook> draws_;
+    std::unique_ptr<TAnalysisArchive> analysis_;
     // Files this run could not read are never saved over.
     enum class TFileState { NotRead, Read, Unreadable };
-    TFileState drawsState_ = TFileState::NotRead;
     TFileState ratingsState_ = TFileState::NotRead;
-    bool CheckNewDraw(const TDrawRecord& draw);
-    int drawsOffset_ = 0;
-    bool sortedDraws_ = false;
-    bool colorDraws_ = true;
-    TConfigData config_;
-    TCombsGenerateParams generateDefaults_;
-    TShreddingConfig shredding_;
     std::unique_ptr<OnlineClient> online_;
     std::unique_ptr<ScriptLibrary> library_;
     std::unique_ptr<SystemsCatalogue> systems_;
     TStatList stats_;
-    TCombList combs_;
-    TCombList undo_;
-    std::vector<TFilterLogEntry> filterLog_;
+    std::unique_ptr<TWorkingList> list_;
     std::vector<std::string> scenario_;
-    int bufferOffset_ = -1;
-    int bufferDraws_ = -1;
     uint32_t totalCombs_ = 0;
     TMatchTable matchTable_;
     TStakesFile stakes_;

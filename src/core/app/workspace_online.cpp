@@ -10,13 +10,13 @@ int Workspace::DrawsDownload() {
         host_.ShowError(MsgNoDrawsSite);
         return -1;
     }
-    if (!DrawsWritable()) return -1;
+    if (!draws_->Writable()) return -1;
     BusyGuard busy(host_);
     TWaitWindow* wait = online_->WaitWindow();
     if (wait) wait->Open(WaitDownloading);
     host_.ShowStatus(WaitDownloading);
-    TDrawsDownload d{*online_, host_, archive_, site, [this] {
-                         const bool ok = SaveDrawsFile();
+    TDrawsDownload d{*online_, host_, draws_->Archive(), site, [this] {
+                         const bool ok = draws_->Save();
                          host_.RefreshViews(false);
                          return ok;
                      }};

@@ -238,7 +238,7 @@ bool Workspace::DeleteStakesByCondition(int mode, int value) {
 }
 
 TMoney Workspace::StakeCost(int count, int matches) const {
-    return tessara::StakeCost(config_, count, matches);
+    return tessara::StakeCost(settings_->Config(), count, matches);
 }
 
 bool Workspace::ReplayCheckJournal() {
@@ -284,8 +284,8 @@ bool Workspace::CheckStakes(int* checkedCount) {
             EnsureRatingsLoaded()) {
             try {
                 TCheckJournal journal;
-                journal.Entries =
-                    CollectStakeChecks(stakes_, AnalysisArchive(), config_, [&](double percent) {
+                journal.Entries = CollectStakeChecks(
+                    stakes_, AnalysisArchive().Draws(), settings_->Config(), [&](double percent) {
                         host_.ShowStatus(fmt::format(
                             "Проверка результатов ставок ( завершено {:.0f} % )...", percent));
                     });
@@ -373,7 +373,7 @@ bool Workspace::AppendStakesOrNone(const std::function<bool()>& append) {
 }
 
 TStakeRecord Workspace::PrefillManualStake(const TCombination* comb) const {
-    return tessara::PrefillManualStake(NextDrawNo(), CombsCount(), comb, config_);
+    return tessara::PrefillManualStake(NextDrawNo(), CombsCount(), comb, settings_->Config());
 }
 
 bool Workspace::CreateStake(const TStakeRecord& record, int drawCount) {
@@ -410,9 +410,9 @@ bool Workspace::AddStakesForCombs(const TRowRanges& rows, int draw, int drawCoun
         ok = AppendStakesOrNone([&] {
             bool made = false;
             for (const auto& [first, last] : rows) {
-                for (int64_t i = std::max<int64_t>(first, 0); i <= last && i < combs_.Count();
+                for (int64_t i = std::max<int64_t>(first, 0); i <= last && i < list_->Count();
                      ++i) {
-                    TStakeRecord r = PrefillManualStake(&combs_[i]);
+                    TStakeRecord r = PrefillManualStake(&list_->Combs()[i]);
                     r.Draw = draw;
                     SetStakeComment(r, comment);
                     made = CreateStakes(r, drawCount, true);
@@ -430,8 +430,8 @@ bool Workspace::AddStakesForCombs(const TRowRanges& rows, int draw, int drawCoun
 }
 
 bool Workspace::AddStakesForAllCombs(int draw, int drawCount, const std::string& comment) {
-    if (combs_.Empty()) return false;
-    return AddStakesForCombs({{0, combs_.Count() - 1}}, draw, drawCount, comment);
+    if (list_->Combs().Empty()) return false;
+    return AddStakesForCombs({{0, list_->Count() - 1}}, draw, drawCount, comment);
 }
 
 bool Workspace::DeleteStakes(int64_t first, int64_t last) {

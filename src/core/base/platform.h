@@ -6,6 +6,10 @@
 
 namespace tessara {
 
+// Files tied to the program take the desktop program's name, whichever
+// program runs, so the GUI and the CLI share them.
+inline constexpr const char* ProgramName = "tessara";
+
 // The path of the running program's file, as it was installed (see
 // InstalledExecutablePath): after the self-update replaced it, the path of
 // the new file, which a restart starts.

@@ -5,12 +5,17 @@
 
 #include <cmath>
 
-#include "app/workspace.h"
 #include "base/ini_file.h"
+#include "base/settings.h"
 #include "base/view_keys.h"
+#include "combs/working_list.h"
 #include "export/grid_sheets.h"
+#include "model/draws_book.h"
 #include "model/error.h"
+#include "stakes/ratings.h"
+#include "stakes/stakes_file.h"
 #include "stats/stat_list.h"
+#include "stats/stat_source.h"
 #include "views/layout_scheme.h"
 
 namespace tessara {
@@ -24,9 +29,9 @@ bool IsFolder(const std::string& path) {
 
 // A view option; an unreadable file was reported at start-up, so its
 // default stays silently.
-bool ViewBool(const Workspace& ws, const char* key) {
+bool ViewBool(const ViewState& view, const char* key) {
     try {
-        return ws.View().ReadBool(MainWindowSection, key, MainViewDefault(key) != 0);
+        return view.ReadBool(MainWindowSection, key, MainViewDefault(key) != 0);
     } catch (const Error&) {
         return MainViewDefault(key) != 0;
     }
@@ -34,63 +39,66 @@ bool ViewBool(const Workspace& ws, const char* key) {
 
 }  // namespace
 
-TExportParams LoadExportParams(const Workspace& ws) {
+TExportParams LoadExportParams(const ViewState& view, const std::string& dataDir) {
     TExportParams p;
-    p.OpenFile = ViewBool(ws, ExportOpenFileKey);
+    p.OpenFile = ViewBool(view, ExportOpenFileKey);
     try {
-        p.Folder = ws.View().ReadString(MainWindowSection, ExportFolderKey, "");
+        p.Folder = view.ReadString(MainWindowSection, ExportFolderKey, "");
     } catch (const Error&) {
         p.Folder.clear();
     }
-    if (!IsFolder(p.Folder)) p.Folder = ws.DataDir();
+    if (!IsFolder(p.Folder)) p.Folder = dataDir;
     return p;
 }
 
-void SaveExportParams(const Workspace& ws, const TExportParams& params) {
-    ws.View().WriteString(MainWindowSection, ExportFolderKey, params.Folder);
-    ws.View().WriteBool(MainWindowSection, ExportOpenFileKey, params.OpenFile);
+void SaveExportParams(const ViewState& view, const TExportParams& params) {
+    view.WriteString(MainWindowSection, ExportFolderKey, params.Folder);
+    view.WriteBool(MainWindowSection, ExportOpenFileKey, params.OpenFile);
 }
 
-TSheet WorkspaceDrawsSheet(const Workspace& ws) {
+TSheet WorkspaceDrawsSheet(const TDrawsBook& draws, const TSettings& settings) {
     TDrawsSheetOptions o;
-    o.Sorted = ws.SortedDraws();
-    o.ColorDraws = ws.ColorDraws();
-    o.ChannelSize = ws.ChannelSize();
-    o.Offset = ws.DrawsOffset();
-    return DrawsSheet(ws.Archive(), o);
+    o.Sorted = draws.Sorted();
+    o.ColorDraws = draws.Colored();
+    o.ChannelSize = settings.ChannelSize();
+    o.Offset = draws.Offset();
+    return DrawsSheet(draws.Archive(), o);
 }
 
-TSheet WorkspaceCombsSheet(const Workspace& ws) {
-    return CombsSheet(ws.Combs(), ViewBool(ws, "ColorCombs"), ws.ChannelSize());
+TSheet WorkspaceCombsSheet(const TWorkingList& list, const ViewState& view,
+                           const TSettings& settings) {
+    return CombsSheet(list.Combs(), ViewBool(view, "ColorCombs"), settings.ChannelSize());
 }
 
-TSheet WorkspaceStakesSheet(const Workspace& ws) { return StakesSheet(ws.StakesFile()); }
+TSheet WorkspaceStakesSheet(const TStakesFile& stakes) { return StakesSheet(stakes); }
 
-TSheet WorkspaceRatingsSheet(const Workspace& ws) {
-    return RatingsSheet(ws.Ratings(), ws.RatingsEffMode());
+TSheet WorkspaceRatingsSheet(const TRatings& ratings, int effMode) {
+    return RatingsSheet(ratings, effMode);
 }
 
-TSheet WorkspaceCardSheet(const Workspace& ws) {
+TSheet WorkspaceCardSheet(const TDrawsBook& draws, const ViewState& view,
+                          const TSettings& settings) {
     TCardOptions o;
-    o.ColorCard = ViewBool(ws, "ColorCard");
-    o.ColorCardSequences = ViewBool(ws, "ColorCardSequences");
-    o.ChannelSize = ws.ChannelSize();
-    return CardSheet(ws.Archive().Draws(), o);
+    o.ColorCard = ViewBool(view, "ColorCard");
+    o.ColorCardSequences = ViewBool(view, "ColorCardSequences");
+    o.ChannelSize = settings.ChannelSize();
+    return CardSheet(draws.Archive().Draws(), o);
 }
 
-TSheet WorkspaceLayoutSheet(const Workspace& ws, int length, bool gradient) {
-    return LayoutSheet(BuildLayoutScheme(ws.Archive().Draws(), ws.DrawsOffset(), length,
-                                         ws.Archive().NextDrawResultSet(ws.DrawsOffset())),
+TSheet WorkspaceLayoutSheet(const TDrawsBook& draws, int length, bool gradient) {
+    return LayoutSheet(BuildLayoutScheme(draws.Archive().Draws(), draws.Offset(), length,
+                                         draws.Archive().NextDrawResultSet(draws.Offset())),
                        gradient);
 }
 
-TSheet WorkspaceStatsSheet(const Workspace& ws, int method, const TValueTable& table, bool norms) {
+TSheet WorkspaceStatsSheet(const TStatSource& source, int method, const TValueTable& table,
+                           bool norms) {
     std::string title = "Статистика";
-    if (method >= 0 && method < ws.Stats().Count()) {
-        const TStatMethod& m = ws.Stats().Items(method);
+    if (method >= 0 && method < source.Stats().Count()) {
+        const TStatMethod& m = source.Stats().Items(method);
         title += fmt::format(": {} ({})", m.DisplayName(), m.Code());
     }
-    const TDrawsArray& draws = ws.Archive().Draws();
+    const TDrawsArray& draws = source.Archive().Draws();
     if (table.First >= 0 && table.First <= table.Last &&
         table.Last < static_cast<int>(draws.size()))
         title += fmt::format(", тиражи {}–{}", draws[static_cast<size_t>(table.First)].DrawNo,

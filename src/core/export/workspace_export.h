@@ -10,7 +10,13 @@
 namespace tessara {
 
 class Host;
-class Workspace;
+class TDrawsBook;
+class TRatings;
+class TSettings;
+class TStakesFile;
+class TStatSource;
+class TWorkingList;
+class ViewState;
 
 // The saved export parameters, kept in the main window's section of the
 // view-state file: the folder of the last export (the data folder until
@@ -20,22 +26,26 @@ struct TExportParams {
     std::string Folder;
     bool OpenFile = true;
 };
-TExportParams LoadExportParams(const Workspace& ws);
+TExportParams LoadExportParams(const ViewState& view, const std::string& dataDir);
 // Throws Error when the view-state file cannot be written.
-void SaveExportParams(const Workspace& ws, const TExportParams& params);
+void SaveExportParams(const ViewState& view, const TExportParams& params);
 
 // The grids of the workspace as the window shows them, with the view
 // options of the view-state file.
-TSheet WorkspaceDrawsSheet(const Workspace& ws);
-TSheet WorkspaceCombsSheet(const Workspace& ws);
-TSheet WorkspaceStakesSheet(const Workspace& ws);
-TSheet WorkspaceRatingsSheet(const Workspace& ws);
-TSheet WorkspaceCardSheet(const Workspace& ws);
+TSheet WorkspaceDrawsSheet(const TDrawsBook& draws, const TSettings& settings);
+TSheet WorkspaceCombsSheet(const TWorkingList& list, const ViewState& view,
+                           const TSettings& settings);
+TSheet WorkspaceStakesSheet(const TStakesFile& stakes);
+TSheet WorkspaceRatingsSheet(const TRatings& ratings, int effMode);
+TSheet WorkspaceCardSheet(const TDrawsBook& draws, const ViewState& view,
+                          const TSettings& settings);
 // The scheme over the length draws up to the draws offset.
-TSheet WorkspaceLayoutSheet(const Workspace& ws, int length, bool gradient);
+TSheet WorkspaceLayoutSheet(const TDrawsBook& draws, int length, bool gradient);
 // A computed value table of method (its rows in their present order),
-// titled with the tab, the statistic and the draws of the sample.
-TSheet WorkspaceStatsSheet(const Workspace& ws, int method, const TValueTable& table, bool norms);
+// titled with the tab, the statistic and the draws of the sample (in the
+// draws the table was computed over).
+TSheet WorkspaceStatsSheet(const TStatSource& source, int method, const TValueTable& table,
+                           bool norms);
 
 // Writes the sheets with the busy state and progress in the status bar.
 // The outcome: 1 written, 0 cancelled, -1 failed (the message was shown).

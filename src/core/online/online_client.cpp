@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "base/settings.h"
 #include "model/encoding.h"
 #include "model/error.h"
 #include "model/game.h"
@@ -45,6 +46,16 @@ TProxy ProxyDialogResult(const TProxy& current, int choice, const std::string& s
 
 OnlineClient::OnlineClient(Host& host, std::string configPath)
     : host_(host), configPath_(std::move(configPath)) {}
+
+void OnlineClient::LoadSettings() {
+    BusyGuard busy(host_, MsgConfigLoading);
+    try {
+        std::string broken;
+        ReadSettings(ReadIniUpToBrokenLine(configPath_, broken));
+    } catch (const Error& e) {
+        host_.ShowError(MsgConfigRead + std::string(e.what()));
+    }
+}
 
 void OnlineClient::ReadSettings(const IniFile& ini) {
     ReadOnlineSection(ini, settings_);

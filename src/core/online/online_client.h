@@ -52,6 +52,9 @@ class OnlineClient {
     // Start-up: takes both sections from the file's contents; throws Error
     // at the first value that cannot be read.
     void ReadSettings(const IniFile& ini);
+    // The same from the file itself, up to its first broken line; a failure
+    // is shown.
+    void LoadSettings();
     bool SaveProxySettings(bool showStatus);
     // Writes PROXY without a status text when the record differs from the file.
     void SaveProxyIfChanged();

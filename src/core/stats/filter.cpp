@@ -1,35 +1,28 @@
 #include "stats/filter.h"
 
-#include "app/workspace.h"
 #include "model/error.h"
 #include "stats/families/numbers.h"
 
 namespace tessara {
 
-void FilterCombsStep(Workspace& ws, TCustomStat& stat, const TStatDrawArray& selected, bool exclude,
-                     const std::string& caption, const std::string& valuesText) {
-    TCombList& list = ws.Combs();
-    const TCombList& undo = ws.Undo();
-    list.Reserve(undo.Capacity(), 0);
-    if (undo.Count() == 0) {
-        ws.GetHost().Notify(Change::List);
-        return;
-    }
-    // The reference draw indexes what the statistics read: the sound draws
-    // when the archive holds damaged ones, as the value table counts them.
-    const int high = ws.AnalysisArchive().High();
-    const int ref = high < ws.DrawsOffset() ? 0 : high - ws.DrawsOffset();
-    stat.LoadDraws(-1, ref, ws.SortedDraws());
-    const int64_t kept = stat.FilterCombs(undo.Data(), undo.Count(), list.Data(), selected, ref,
-                                          ws.SortedDraws(), exclude);
-    list.SetCount(kept);
-    ws.AddFilterLogEntry(exclude, caption, valuesText);
+void FilterCombsStep(TWorkingList& list, const TAnalysisArchive& archive, TCustomStat& stat,
+                     const TStatDrawArray& selected, bool exclude, const std::string& caption,
+                     const std::string& valuesText) {
+    // The reference draw indexes the draws the statistics read.
+    const int ref = archive.ReferenceIndex();
+    const bool sorted = archive.Sorted();
+    list.FilterStep({exclude, caption, valuesText, true},
+                    [&](const TCombination* from, int64_t count, TCombination* to) {
+                        stat.LoadDraws(-1, ref, sorted);
+                        return stat.FilterCombs(from, count, to, selected, ref, sorted, exclude);
+                    });
 }
 
-bool FilterBySelectedRows(Workspace& ws, TCustomStat* stat, int method,
-                          const TStatDrawArray& selected, const std::vector<std::string>& texts,
-                          bool exclude, const std::string& caption) {
-    Host& host = ws.GetHost();
+bool FilterBySelectedRows(TWorkingList& list, const TStatSource& source, TCustomStat* stat,
+                          int method, const TStatDrawArray& selected,
+                          const std::vector<std::string>& texts, bool exclude,
+                          const std::string& caption) {
+    Host& host = source.GetHost();
     BusyGuard busy(host, "Фильтрация комбинаций...");
     if (selected.empty()) return true;
     std::string valuesText;
@@ -38,11 +31,10 @@ bool FilterBySelectedRows(Workspace& ws, TCustomStat* stat, int method,
         std::unique_ptr<TCustomStat> own;
         if (!stat) {
             // Made over the draws the analysis reads.
-            ws.AnalysisArchive();
-            own = ws.Stats().CreateSelectedStat(method, "cbDrawsStat");
+            own = source.Stats().CreateSelectedStat(method, "cbDrawsStat");
             stat = own.get();
         }
-        FilterCombsStep(ws, *stat, selected, exclude, caption, valuesText);
+        FilterCombsStep(list, source.Analysis(), *stat, selected, exclude, caption, valuesText);
         return true;
     } catch (const std::exception& e) {
         host.ShowError(e.what());
@@ -51,30 +43,11 @@ bool FilterBySelectedRows(Workspace& ws, TCustomStat* stat, int method,
     }
 }
 
-bool ApplyStatFilter(Workspace& ws, int method, const TStatDrawArray& selected,
-                     const std::vector<std::string>& texts, bool exclude,
-                     const std::string& caption) {
-    try {
-        ws.MakeUndoCopy(true);
-    } catch (const Error& e) {
-        ws.GetHost().ShowError(e.what());
-        return false;
-    }
-    return FilterBySelectedRows(ws, nullptr, method, selected, texts, exclude, caption);
-}
-
-void FilterByNumbers(Workspace& ws, const std::vector<int>& numbers, const std::string& valuesText,
+bool ApplyStatFilter(TWorkingList& list, const TStatSource& source, int method,
+                     const TStatDrawArray& selected, const std::vector<std::string>& texts,
                      bool exclude, const std::string& caption) {
-    if (numbers.empty()) throw Error(MsgNoFilterValues);
-    TStatDrawArray selected;
-    for (int n : numbers) {
-        TStatDraw r{};
-        r.Key = MakeKey(static_cast<uint16_t>(n));
-        selected.push_back(r);
-    }
-    BusyGuard busy(ws.GetHost(), "Фильтрация комбинаций...");
-    auto stat = TstValues.Create(TstValues, ws.Stats(), 0);
-    FilterCombsStep(ws, *stat, selected, exclude, caption, valuesText);
+    if (!list.TakeUndoCopyCommand()) return false;
+    return FilterBySelectedRows(list, source, nullptr, method, selected, texts, exclude, caption);
 }
 
 }  // namespace tessara

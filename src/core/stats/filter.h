@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "combs/working_list.h"
+#include "model/analysis_archive.h"
 #include "stats/custom_stat.h"
+#include "stats/stat_source.h"
 
 namespace tessara {
 
@@ -13,25 +16,27 @@ class Workspace;
 // command): keeps the combinations that carry one of the selected values,
 // or with exclude removes them, in their order, and logs the step. An empty
 // undo copy changes nothing and logs nothing.
-void FilterCombsStep(Workspace& ws, TCustomStat& stat, const TStatDrawArray& selected, bool exclude,
-                     const std::string& caption, const std::string& valuesText);
+// The statistic reads the draws of archive, from its reference draw.
+void FilterCombsStep(TWorkingList& list, const TAnalysisArchive& archive, TCustomStat& stat,
+                     const TStatDrawArray& selected, bool exclude, const std::string& caption,
+                     const std::string& valuesText);
 
 // Filters by rows of a value table. With no instance given, one of the
 // method is created for the step. Nothing happens for an empty selection.
 // The caller has taken the undo copy. False after an error (shown).
+bool FilterBySelectedRows(TWorkingList& list, const TStatSource& source, TCustomStat* stat,
+                          int method, const TStatDrawArray& selected,
+                          const std::vector<std::string>& texts, bool exclude,
+                          const std::string& caption);
+// The same over the workspace's list and statistics (defined with it).
+// Still called by the scenario engine; it goes when it takes the areas.
 bool FilterBySelectedRows(Workspace& ws, TCustomStat* stat, int method,
                           const TStatDrawArray& selected, const std::vector<std::string>& texts,
                           bool exclude, const std::string& caption);
 
 // The whole command: the undo copy with its status, then the filter.
-bool ApplyStatFilter(Workspace& ws, int method, const TStatDrawArray& selected,
-                     const std::vector<std::string>& texts, bool exclude,
-                     const std::string& caption);
-
-// Filters by numbers with the number statistic (the card, layout and week
-// views). Throws Error "В выделенном диапазоне нет значений для фильтра!"
-// for no values. The caller has taken the undo copy.
-void FilterByNumbers(Workspace& ws, const std::vector<int>& numbers, const std::string& valuesText,
+bool ApplyStatFilter(TWorkingList& list, const TStatSource& source, int method,
+                     const TStatDrawArray& selected, const std::vector<std::string>& texts,
                      bool exclude, const std::string& caption);
 
 inline constexpr const char* MsgNoFilterValues = "В выделенном диапазоне нет значений для фильтра!";

@@ -8,7 +8,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include "app/workspace.h"
+#include "base/platform.h"
+#include "combs/working_list.h"
 #include "model/error.h"
 #include "model/files.h"
 #include "model/format.h"
@@ -213,18 +214,18 @@ TPrefetchData CountByCombinations(const TStatList& list, int method, const TComb
 }
 
 // Builds the file of a method from the full list at hand.
-void WritePrefetch(Workspace& ws, int method, const TCombList& full) {
-    const std::string path = PrefetchFileName(ws.StatSource(), method);
+void WritePrefetch(const TStatSource& source, int method, const TCombList& full) {
+    const std::string path = PrefetchFileName(source, method);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    WriteFileAtomic(path,
-                    PrefetchBytes(CountPrefetch(ws.Stats(), method, full.Data(), full.Count())));
+    WriteFileAtomic(
+        path, PrefetchBytes(CountPrefetch(source.Stats(), method, full.Data(), full.Count())));
 }
 
-void ShowBuildError(Workspace& ws, int method, const std::exception& e) {
+void ShowBuildError(const TStatSource& source, int method, const std::exception& e) {
     // The save is atomic: a sound older file stays until a whole new one
     // replaces it.
-    const std::string path = PrefetchFileName(ws.StatSource(), method);
-    ws.GetHost().ShowError(fmt::format(
+    const std::string path = PrefetchFileName(source, method);
+    source.GetHost().ShowError(fmt::format(
         "Ошибка создания файла данных для полного набора вариантов!\r\rИмя файла: {}\r\r{}", path,
         e.what()));
 }
@@ -232,16 +233,16 @@ void ShowBuildError(Workspace& ws, int method, const std::exception& e) {
 // Runs build() with the full list in the working list, which passes through
 // the undo copy and comes back whatever happens.
 template <typename Build>
-bool WithFullList(Workspace& ws, Build build) {
-    ws.MakeUndoCopy(false);
+bool WithFullList(TWorkingList& list, Build build) {
+    list.MakeUndoCopy(false);
     try {
-        ws.GenerateCombs(false, TCombsGenerateParams{});
-        const bool ok = build(ws.Combs());
-        ws.RestoreUndoCopy(false);
+        list.Generate(false, TCombsGenerateParams{});
+        const bool ok = build(list.Combs());
+        list.RestoreUndoCopy(false);
         return ok;
     } catch (...) {
         try {
-            ws.RestoreUndoCopy(false);
+            list.RestoreUndoCopy(false);
         } catch (const std::exception&) {
         }
         throw;
@@ -257,17 +258,16 @@ TPrefetchData CountPrefetch(const TStatList& list, int method, const TCombinatio
     return CountByCombinations(list, method, combs, n);
 }
 
-bool BuildPrefetch(Workspace& ws, int method) {
-    BusyGuard busy(ws.GetHost(),
-                   fmt::format("Создание файла предварительной выборки {}...",
-                               BaseFileName(PrefetchFileName(ws.StatSource(), method))));
+bool BuildPrefetch(const TStatSource& source, TWorkingList& list, int method) {
+    BusyGuard busy(source.GetHost(), fmt::format("Создание файла предварительной выборки {}...",
+                                                 BaseFileName(PrefetchFileName(source, method))));
     try {
-        return WithFullList(ws, [&](const TCombList& full) {
-            WritePrefetch(ws, method, full);
+        return WithFullList(list, [&](const TCombList& full) {
+            WritePrefetch(source, method, full);
             return true;
         });
     } catch (const std::exception& e) {
-        ShowBuildError(ws, method, e);
+        ShowBuildError(source, method, e);
         return false;
     }
 }
@@ -299,16 +299,16 @@ bool OpenPrefetch(const TStatSource& ws, int method, TPrefetchData& data) {
     }
 }
 
-void BuildPrefetchFiles(Workspace& ws, bool force, const std::set<int>& groups,
-                        bool prefetchEnabled) {
+void BuildPrefetchFiles(const TStatSource& source, TWorkingList& working, bool force,
+                        const std::set<int>& groups, bool prefetchEnabled) {
     if (!force && !prefetchEnabled) return;
-    Host& host = ws.GetHost();
+    Host& host = source.GetHost();
     BusyGuard busy(host);
-    const TStatList& list = ws.Stats();
+    const TStatList& list = source.Stats();
     std::vector<int> wanted;
     for (int i = 0; i < list.Count(); ++i) {
         if (!list.HasNorm(i)) continue;
-        const std::string path = PrefetchFileName(ws.StatSource(), i);
+        const std::string path = PrefetchFileName(source, i);
         const bool present = FileExists(path) && std::filesystem::file_size(path) > 0;
         if (present && !groups.contains(list.Items(i).Class->Group)) continue;
         wanted.push_back(i);
@@ -326,11 +326,11 @@ void BuildPrefetchFiles(Workspace& ws, bool force, const std::set<int>& groups,
             if (next >= wanted.size() || wanted[next] != i) continue;
             ++next;
             BusyGuard file(host, fmt::format("Создание файла предварительной выборки {}...",
-                                             BaseFileName(PrefetchFileName(ws.StatSource(), i))));
+                                             BaseFileName(PrefetchFileName(source, i))));
             try {
-                WritePrefetch(ws, i, full);
+                WritePrefetch(source, i, full);
             } catch (const std::exception& e) {
-                ShowBuildError(ws, i, e);
+                ShowBuildError(source, i, e);
             }
         }
         return true;
@@ -339,13 +339,13 @@ void BuildPrefetchFiles(Workspace& ws, bool force, const std::set<int>& groups,
         if (wanted.empty()) {
             for (int i = 0; i < list.Count(); ++i) status(i);
         } else {
-            WithFullList(ws, buildWanted);
+            WithFullList(working, buildWanted);
         }
     } catch (const std::exception& e) {
         // The full list could not be made, or the working list not put back:
         // the files still wanted, or else the last one built, fail.
         if (next >= wanted.size()) next = wanted.size() - 1;
-        for (; next < wanted.size(); ++next) ShowBuildError(ws, wanted[next], e);
+        for (; next < wanted.size(); ++next) ShowBuildError(source, wanted[next], e);
     }
     host.ShowStatus(std::string());
 }

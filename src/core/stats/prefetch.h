@@ -14,7 +14,7 @@ inline constexpr const char* StatusMakingPrefetch = "Создание файла
 class TStatList;
 class TStatSource;
 struct TCombination;
-class Workspace;
+class TWorkingList;
 
 // The full-set counts of a method's values: records of the 8-byte key and
 // the number of combinations with that value, in key order, then a trailer
@@ -34,11 +34,11 @@ std::string PrefetchFileName(const TStatSource& source, int method);
 bool OpenPrefetch(const TStatSource& source, int method, TPrefetchData& data);
 // Builds the file of a method over the full set of combinations, passing the
 // working list through the undo copy.
-bool BuildPrefetch(Workspace& ws, int method);
+bool BuildPrefetch(const TStatSource& source, TWorkingList& list, int method);
 // Builds the files of every method with feature N: missing ones, and those of
 // the given groups. Does nothing unless forced or prefetching is on.
-void BuildPrefetchFiles(Workspace& ws, bool force, const std::set<int>& groups,
-                        bool prefetchEnabled);
+void BuildPrefetchFiles(const TStatSource& source, TWorkingList& list, bool force,
+                        const std::set<int>& groups, bool prefetchEnabled);
 
 // The counts of a method's values over n combinations; with byCodes, a
 // statistic with codes is counted by code (the same counts, faster).

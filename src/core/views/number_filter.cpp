@@ -8,7 +8,7 @@
 #define TESSARA_MASK_SHUFFLE 1
 #endif
 
-#include "app/workspace.h"
+#include "combs/working_list.h"
 #include "model/encoding.h"
 #include "model/error.h"
 #include "model/game.h"
@@ -90,9 +90,9 @@ std::string NumbersValuesText(const std::vector<int>& numbers) {
     return text;
 }
 
-bool FilterCombsByNumbers(Workspace& ws, const std::vector<int>& numbers, bool removes,
+bool FilterCombsByNumbers(TWorkingList& list, const std::vector<int>& numbers, bool removes,
                           const std::string& caption) {
-    Host& host = ws.GetHost();
+    Host& host = list.GetHost();
     BusyGuard busy(host, "Фильтрация комбинаций...");
     const std::vector<int> set = UniqueNumbers(numbers);
     if (set.empty()) {
@@ -103,51 +103,39 @@ bool FilterCombsByNumbers(Workspace& ws, const std::vector<int>& numbers, bool r
     uint64_t mask = 0;
     for (int n : set)
         if (n >= 1 && n <= MaxNumber) mask |= uint64_t{1} << n;
-    TCombList& list = ws.Combs();
-    const TCombList& undo = ws.Undo();
-    try {
-        list.Reserve(undo.Capacity(), 0);
-    } catch (const std::bad_alloc&) {
-        host.ShowError("Недостаточно памяти для списка комбинаций");
-        host.Notify(Change::List);
-        return false;
-    }
-    if (undo.Count() == 0) {
-        host.Notify(Change::List);
-        return true;
-    }
 #if TESSARA_MASK_SHUFFLE
     static const bool shuffles = __builtin_cpu_supports("ssse3");
 #else
     constexpr bool shuffles = false;
 #endif
-    const int64_t kept =
-        FilterSlicesWithThreads(undo.Data(), undo.Count(), list.Data(),
-                                [&](const TCombination* s, int64_t n, TCombination* d) {
+    const auto keep = [&](const TCombination* from, int64_t count, TCombination* to) {
+        return FilterSlicesWithThreads(from, count, to,
+                                       [&](const TCombination* s, int64_t n, TCombination* d) {
 #if TESSARA_MASK_SHUFFLE
-                                    if (shuffles)
-                                        return FilterByMaskShuffled(s, n, d, mask, removes);
+                                           if (shuffles)
+                                               return FilterByMaskShuffled(s, n, d, mask, removes);
 #endif
-                                    return FilterByMask(s, n, d, mask, removes);
-                                });
-    list.SetCount(kept);
-    ws.AddFilterLogEntry(removes, caption, NumbersValuesText(set));
+                                           return FilterByMask(s, n, d, mask, removes);
+                                       });
+    };
+    try {
+        list.FilterStep({removes, caption, NumbersValuesText(set), true}, keep);
+    } catch (const std::bad_alloc&) {
+        host.ShowError("Недостаточно памяти для списка комбинаций");
+        host.Notify(Change::List);
+        return false;
+    }
     return true;
 }
 
-bool ApplyNumberFilter(Workspace& ws, const std::vector<int>& numbers, bool removes,
+bool ApplyNumberFilter(TWorkingList& list, const std::vector<int>& numbers, bool removes,
                        const std::string& caption) {
     if (numbers.empty()) {
-        ws.GetHost().ShowError(MsgNoFilterValues);
+        list.GetHost().ShowError(MsgNoFilterValues);
         return false;
     }
-    try {
-        ws.MakeUndoCopy(true);
-    } catch (const Error& e) {
-        ws.GetHost().ShowError(e.what());
-        return false;
-    }
-    return FilterCombsByNumbers(ws, numbers, removes, caption);
+    if (!list.TakeUndoCopyCommand()) return false;
+    return FilterCombsByNumbers(list, numbers, removes, caption);
 }
 
 void AppendLayoutCellNumbers(std::string_view text, std::vector<int>& numbers) {

@@ -6,7 +6,7 @@
 
 namespace tessara {
 
-class Workspace;
+class TWorkingList;
 
 // The journal captions of the three views whose cells filter the list.
 inline constexpr const char* CardCaption = "Карта";
@@ -24,13 +24,13 @@ std::string NumbersValuesText(const std::vector<int>& numbers);
 // removes the combinations holding none of them, in their order, and logs the
 // step under caption. No numbers: the message "В выделенном диапазоне нет
 // значений для фильтра!" and the list is left alone. False after a message.
-bool FilterCombsByNumbers(Workspace& ws, const std::vector<int>& numbers, bool removes,
+bool FilterCombsByNumbers(TWorkingList& list, const std::vector<int>& numbers, bool removes,
                           const std::string& caption);
 
 // The whole command of a view: the numbers are checked first, so an empty
 // pick neither filters nor takes an undo copy; then the undo copy with its
 // status, then the filter.
-bool ApplyNumberFilter(Workspace& ws, const std::vector<int>& numbers, bool removes,
+bool ApplyNumberFilter(TWorkingList& list, const std::vector<int>& numbers, bool removes,
                        const std::string& caption);
 
 // The numbers of a layout cell: its text split at ",", each part without

@@ -32,7 +32,7 @@ CombsCommands::CombsCommands(tessara::Workspace& ws, CombsTab& tab, CommandTable
 }
 
 void CombsCommands::Register(CommandTable& commands) {
-    const auto notEmpty = [this] { return ws_.CombsCount() > 0; };
+    const auto notEmpty = [this] { return ws_.List().Count() > 0; };
     const auto selected = [this] { return tab_.HasSelection(); };
     commands.Add({.Name = QStringLiteral("CombsGen"),
                   .Caption = QStringLiteral("Генерировать"),
@@ -55,8 +55,8 @@ void CombsCommands::Register(CommandTable& commands) {
                   .Caption = QStringLiteral("Отменить"),
                   .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_Z),
                   .Category = kCategory,
-                  .Handler = [this] { ws_.UndoLastOperation(); },
-                  .Enabled = [this] { return ws_.UndoCount() > 0; }});
+                  .Handler = [this] { ws_.List().UndoCommand(); },
+                  .Enabled = [this] { return ws_.List().UndoCount() > 0; }});
     commands.Add({.Name = QStringLiteral("CombsCopy"),
                   .Caption = QStringLiteral("Копировать в буфер"),
                   .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_C),
@@ -73,10 +73,14 @@ void CombsCommands::Register(CommandTable& commands) {
                   .Caption = QStringLiteral("Исключить тиражи"),
                   .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
                   .Category = kCategory,
-                  .Handler = [this] { ws_.ExcludeLastDraws(tab_.ExcludeDraws()); },
+                  .Handler =
+                      [this] {
+                          const int n = tab_.ExcludeDraws();
+                          ws_.List().ExcludeLastDrawsCommand(n, ws_.DrawsBook().LastDrawMasks(n));
+                      },
                   .Enabled =
                       [this] {
-                          return ws_.CombsCount() > 0 && !ws_.Archive().Empty() &&
+                          return ws_.List().Count() > 0 && !ws_.DrawsBook().Archive().Empty() &&
                                  tab_.ExcludeDraws() > 0;
                       }});
     commands.Add({.Name = QStringLiteral("CombsDelSelected"),
@@ -84,11 +88,11 @@ void CombsCommands::Register(CommandTable& commands) {
                   .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_Delete),
                   .Category = kCategory,
                   .Handler = [this] { DeleteSelected(); },
-                  .Enabled = [this] { return ws_.CombsCount() > 0 && tab_.HasSelection(); }});
+                  .Enabled = [this] { return ws_.List().Count() > 0 && tab_.HasSelection(); }});
     commands.Add({.Name = QStringLiteral("CombsCheckNums"),
                   .Caption = QStringLiteral("Количество уникальных номеров"),
                   .Category = kCategory,
-                  .Handler = [this] { ws_.ShowDistinctNumbers(); }});
+                  .Handler = [this] { ws_.List().ShowDistinctNumbersCommand(); }});
     commands.Add({.Name = QStringLiteral("CombsFindInDraws"),
                   .Caption = QStringLiteral("Проверить по архиву тиражей"),
                   .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_F),
@@ -116,66 +120,68 @@ void CombsCommands::Register(CommandTable& commands) {
 QWidget* CombsCommands::DialogParent() const { return tab_.window(); }
 
 void CombsCommands::Generate() {
-    TFormGenCombs form(ws_.GenerateDefaults(), DialogParent());
+    TFormGenCombs form(ws_.Settings().GenerateDefaults(), DialogParent());
     if (form.exec() != QDialog::Accepted) return;
     const tessara::TCombsGenerateParams params = form.Params();
     // The new list replaces the working one for good (generation empties
     // the undo copy): a surprise in the parameters is asked about first.
     const std::string warning = tessara::GenerateWarning(params.Mode, params.Parameters);
     if (!warning.empty() && !ws_.GetHost().Confirm(warning + "\r\rСгенерировать список?")) return;
-    if (form.SaveAsDefaults()) ws_.SetGenerateDefaults(params);
+    if (form.SaveAsDefaults()) ws_.Settings().SetGenerateDefaults(params);
     try {
-        ws_.MakeUndoCopy(true);
+        ws_.List().MakeUndoCopy(true);
     } catch (const tessara::Error& e) {
         ws_.GetHost().ShowError(e.what());
         return;
     }
-    ws_.GenerateCombs(true, params);
+    ws_.List().Generate(true, params);
 }
 
 void CombsCommands::Open() {
     const QString path = ChooseCombsFile(DialogParent(), false);
-    if (!path.isEmpty()) ws_.OpenCombsList(path.toStdString());
+    if (!path.isEmpty()) ws_.List().OpenFileCommand(path.toStdString());
 }
 
 void CombsCommands::Save() {
     const QString path = ChooseCombsFile(DialogParent(), true);
-    if (!path.isEmpty()) ws_.SaveCombsListAs(path.toStdString());
+    if (!path.isEmpty()) ws_.List().SaveFileCommand(path.toStdString());
 }
 
 void CombsCommands::Copy() {
     tessara::BusyGuard busy(ws_.GetHost(), tessara::StatusPleaseWait);
-    const std::string text = ws_.CombsClipboardText(tab_.SelectedRanges());
+    const std::string text = ws_.List().ClipboardText(tab_.SelectedRanges());
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void CombsCommands::Paste() {
     const QString text = QGuiApplication::clipboard()->text();
-    ws_.PasteCombs(text.toStdString());
+    ws_.List().PasteCommand(text.toStdString());
 }
 
 void CombsCommands::DeleteSelected() {
-    if (ws_.DeleteSelectedCombs(tab_.SelectedRanges())) tab_.ClearSelection();
+    if (ws_.List().DeleteRowsCommand(tab_.SelectedRanges())) tab_.ClearSelection();
 }
 
 void CombsCommands::FindInDraws() {
     const int row = tab_.FirstSelectedRow();
-    if (row >= 0 && row < ws_.CombsCount()) ws_.ShowCombInDraws(ws_.Combs()[row]);
+    if (row >= 0 && row < ws_.List().Count())
+        ws_.DrawsBook().ShowCombCommand(ws_.List().Combs()[row]);
 }
 
 void CombsCommands::Info() {
     const int row = tab_.FirstSelectedRow();
-    if (row < 0 || row >= ws_.CombsCount()) return;
-    const tessara::TCombination& comb = ws_.Combs()[row];
+    if (row < 0 || row >= ws_.List().Count()) return;
+    const tessara::TCombination& comb = ws_.List().Combs()[row];
     // A combination has no draw number or date: its statistic rows are
     // those it would have as the next draw after the visible archive.
     std::vector<std::pair<QString, QString>> values;
     {
         tessara::BusyGuard busy(ws_.GetHost());
         values = TFormInfo::CombGraphValues(
-            ws_.Stats(), comb, ws_.Archive().Count() - ws_.DrawsOffset(), ws_.SortedDraws());
+            ws_.Stats(), comb, ws_.DrawsBook().Archive().Count() - ws_.DrawsBook().Offset(),
+            ws_.DrawsBook().Sorted());
     }
-    TFormInfo form(ws_.ChannelSize(), ws_.MatrixCols(), DialogParent());
+    TFormInfo form(ws_.Settings().ChannelSize(), ws_.Settings().MatrixCols(), DialogParent());
     form.AddProperties(values);
     form.SetNumbers(std::vector<int>(std::begin(comb.n), std::end(comb.n)));
     form.exec();

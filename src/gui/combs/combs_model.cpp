@@ -3,11 +3,13 @@
 #include <QColor>
 #include <limits>
 
-#include "app/workspace.h"
+#include "base/settings.h"
+#include "combs/working_list.h"
 #include "model/game.h"
 
-CombsModel::CombsModel(const tessara::Workspace& ws, QObject* parent)
-    : QAbstractTableModel(parent), ws_(ws) {}
+CombsModel::CombsModel(const tessara::TWorkingList& list, const tessara::TSettings& settings,
+                       QObject* parent)
+    : QAbstractTableModel(parent), list_(list), settings_(settings) {}
 
 int CombsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
@@ -21,12 +23,12 @@ QVariant CombsModel::data(const QModelIndex& index, int role) const {
     const int col = index.column();
     // The core changes the list before it tells the model: rows past its end
     // stay empty until then.
-    if (row >= ws_.CombsCount()) return {};
+    if (row >= list_.Count()) return {};
     const bool numberCell = col >= ColFirstNumber && col < ColSum;
     switch (role) {
         case Qt::DisplayRole: {
             if (col == ColIndex) return row + 1;
-            const tessara::TCombination& c = ws_.Combs()[row];
+            const tessara::TCombination& c = list_.Combs()[row];
             if (numberCell) return c[col - ColFirstNumber];
             int sum = 0;
             for (uint8_t n : c.n) sum += n;
@@ -39,7 +41,7 @@ QVariant CombsModel::data(const QModelIndex& index, int role) const {
             if (!colorCombs_) return {};
             if (!numberCell) return QColor(Qt::white);
             const tessara::TColor c = tessara::NumberGroupColor(
-                ws_.Combs()[row][col - ColFirstNumber], ws_.ChannelSize());
+                list_.Combs()[row][col - ColFirstNumber], settings_.ChannelSize());
             return QColor(c.r, c.g, c.b);
         }
         case Qt::ForegroundRole:
@@ -63,7 +65,7 @@ QVariant CombsModel::headerData(int section, Qt::Orientation orientation, int ro
 void CombsModel::Refresh() {
     // A view addresses rows with int; the list never holds that many.
     const int count =
-        static_cast<int>(std::min<int64_t>(ws_.CombsCount(), std::numeric_limits<int>::max()));
+        static_cast<int>(std::min<int64_t>(list_.Count(), std::numeric_limits<int>::max()));
     if (count == rows_) {
         Repaint();
         return;

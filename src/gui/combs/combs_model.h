@@ -3,8 +3,9 @@
 #include <QAbstractTableModel>
 
 namespace tessara {
-class Workspace;
-}
+class TSettings;
+class TWorkingList;
+}  // namespace tessara
 
 // The combination list. Rows are formatted from the workspace's list on
 // demand; the model keeps nothing per row, so millions of rows cost nothing.
@@ -13,7 +14,8 @@ class CombsModel : public QAbstractTableModel {
   public:
     enum Column { ColIndex, ColFirstNumber, ColSum = ColFirstNumber + 6, ColumnCount };
 
-    explicit CombsModel(const tessara::Workspace& ws, QObject* parent = nullptr);
+    CombsModel(const tessara::TWorkingList& list, const tessara::TSettings& settings,
+               QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -30,7 +32,8 @@ class CombsModel : public QAbstractTableModel {
     void SetColorCombs(bool on);
 
   private:
-    const tessara::Workspace& ws_;
+    const tessara::TWorkingList& list_;
+    const tessara::TSettings& settings_;
     int rows_ = 0;
     bool colorCombs_ = true;
 };

@@ -62,7 +62,7 @@ CombsTab::CombsTab(tessara::Workspace& ws, CommandTable& commands, QWidget* pare
     : QWidget(parent), ws_(ws), commands_(commands) {
     setObjectName(QStringLiteral("tsCombs"));
 
-    model_ = new CombsModel(ws_, this);
+    model_ = new CombsModel(ws_.List(), ws_.Settings(), this);
     lvCombs_ = MakeGrid(QStringLiteral("lvCombs"), this);
     lvCombs_->setModel(model_);
     // The headers read the selection only to highlight sections, and asking
@@ -87,7 +87,7 @@ CombsTab::CombsTab(tessara::Workspace& ws, CommandTable& commands, QWidget* pare
     connect(lvCombs_, &QAbstractItemView::doubleClicked, this,
             [this] { commands_.Execute(QStringLiteral("StakeAdd")); });
 
-    logModel_ = new FilterLogModel(ws_, this);
+    logModel_ = new FilterLogModel(ws_.List(), this);
     lvFilters_ = MakeGrid(QStringLiteral("lvFilters"), this);
     lvFilters_->setModel(logModel_);
     lvFilters_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -41,8 +41,8 @@ QIcon DrawIcon(const QColor& disc, tessara::TLogIcon mark) {
 
 }  // namespace
 
-FilterLogModel::FilterLogModel(const tessara::Workspace& ws, QObject* parent)
-    : QAbstractTableModel(parent), ws_(ws) {}
+FilterLogModel::FilterLogModel(const tessara::TWorkingList& list, QObject* parent)
+    : QAbstractTableModel(parent), list_(list) {}
 
 int FilterLogModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -68,7 +68,7 @@ QIcon FilterLogModel::Icon(tessara::TLogIcon icon) {
 }
 
 QVariant FilterLogModel::data(const QModelIndex& index, int role) const {
-    const auto& log = ws_.FilterLog();
+    const auto& log = list_.Log();
     if (!index.isValid() || index.row() >= static_cast<int>(log.size())) return {};
     const tessara::TFilterLogEntry& entry = log[static_cast<size_t>(index.row())];
     switch (role) {
@@ -112,6 +112,6 @@ QVariant FilterLogModel::headerData(int section, Qt::Orientation orientation, in
 
 void FilterLogModel::Refresh() {
     beginResetModel();
-    rows_ = static_cast<int>(ws_.FilterLog().size());
+    rows_ = static_cast<int>(list_.Log().size());
     endResetModel();
 }

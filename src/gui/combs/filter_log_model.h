@@ -3,7 +3,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 
-#include "app/workspace.h"
+#include "combs/working_list.h"
 
 // The operations log under the combination list: one row per step applied to
 // the list, with an icon telling whether it kept, removed or undid.
@@ -12,7 +12,7 @@ class FilterLogModel : public QAbstractTableModel {
   public:
     enum Column { ColCaption, ColValue, ColCount, ColumnCount };
 
-    explicit FilterLogModel(const tessara::Workspace& ws, QObject* parent = nullptr);
+    explicit FilterLogModel(const tessara::TWorkingList& list, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -26,6 +26,6 @@ class FilterLogModel : public QAbstractTableModel {
     static QIcon Icon(tessara::TLogIcon icon);
 
   private:
-    const tessara::Workspace& ws_;
+    const tessara::TWorkingList& list_;
     int rows_ = 0;
 };

@@ -19,14 +19,15 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/workspace.h"
 #include "base/host.h"
 #include "base/ini_file.h"
+#include "base/settings.h"
 #include "main/dialog_buttons.h"
 #include "main/gui_texts.h"
 #include "main/user_locale.h"
 #include "model/format.h"
 #include "model/game.h"
+#include "online/online_client.h"
 
 namespace {
 
@@ -443,11 +444,12 @@ tessara::TOnlineConfig TFormConfig::OnlineResult() const {
     return o;
 }
 
-bool TFormConfig::Edit(QWidget* parent, tessara::Workspace& ws) {
-    TFormConfig form(ws.Config(), ws.GetHost(), parent, ws.Online().Settings());
+bool TFormConfig::Edit(QWidget* parent, tessara::TSettings& settings, tessara::OnlineClient& online,
+                       tessara::Host& host) {
+    TFormConfig form(settings.Config(), host, parent, online.Settings());
     if (form.exec() != QDialog::Accepted) return false;
-    ws.ApplyConfig(form.Result());
-    const tessara::TOnlineConfig online = form.OnlineResult();
-    if (!(online == ws.Online().Settings())) ws.Online().SetSettings(online);
+    settings.ApplyConfig(form.Result());
+    const tessara::TOnlineConfig edited = form.OnlineResult();
+    if (!(edited == online.Settings())) online.SetSettings(edited);
     return true;
 }

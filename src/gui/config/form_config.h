@@ -13,7 +13,8 @@ class QTableWidget;
 
 namespace tessara {
 class Host;
-class Workspace;
+class OnlineClient;
+class TSettings;
 }  // namespace tessara
 
 // The configuration dialog: matrix, channel, stakes and prizes, the weight
@@ -32,7 +33,8 @@ class TFormConfig : public QDialog {
     tessara::TOnlineConfig OnlineResult() const;
 
     // Runs the dialog on the live configuration and applies it on OK.
-    static bool Edit(QWidget* parent, tessara::Workspace& ws);
+    static bool Edit(QWidget* parent, tessara::TSettings& settings, tessara::OnlineClient& online,
+                     tessara::Host& host);
 
     // The value-list form of a prize row: "3=100.00".
     static QString PrizeRowText(int row, tessara::TMoney profit, QChar decimalPoint = u'.');

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/workspace.h"
+#include "base/settings.h"
 #include "main/dialog_buttons.h"
 
 TFormShredding::TFormShredding(const tessara::TShreddingConfig& shredding, QWidget* parent)
@@ -60,9 +60,9 @@ tessara::TShreddingConfig TFormShredding::Result() const {
     return r;
 }
 
-bool TFormShredding::Edit(QWidget* parent, tessara::Workspace& ws) {
-    TFormShredding form(ws.Shredding(), parent);
+bool TFormShredding::Edit(QWidget* parent, tessara::TSettings& settings) {
+    TFormShredding form(settings.Shredding(), parent);
     if (form.exec() != QDialog::Accepted) return false;
-    ws.ApplyShredding(form.Result());
+    settings.ApplyShredding(form.Result());
     return true;
 }

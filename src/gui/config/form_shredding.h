@@ -8,7 +8,7 @@ class QLineEdit;
 class QSpinBox;
 
 namespace tessara {
-class Workspace;
+class TSettings;
 }  // namespace tessara
 
 // The three shredding formulas and their decimal places. The formulas are
@@ -21,7 +21,7 @@ class TFormShredding : public QDialog {
     tessara::TShreddingConfig Result() const;
 
     // Runs the dialog on the live formulas and applies them on OK.
-    static bool Edit(QWidget* parent, tessara::Workspace& ws);
+    static bool Edit(QWidget* parent, tessara::TSettings& settings);
 
   private:
     tessara::TShreddingConfig shredding_;

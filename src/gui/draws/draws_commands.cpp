@@ -48,8 +48,8 @@ void DrawsCommands::Register(CommandTable& commands) {
         {.Name = QStringLiteral("DrawsSorted"),
          .Caption = QStringLiteral("Упорядочить MIN->MAX"),
          .Category = kCategory,
-         .Handler = [this] { ws_.SetSortedDraws(!ws_.SortedDraws()); },
-         .Checked = [this] { return ws_.SortedDraws(); },
+         .Handler = [this] { ws_.DrawsBook().SetSorted(!ws_.DrawsBook().Sorted()); },
+         .Checked = [this] { return ws_.DrawsBook().Sorted(); },
          .Hint = QStringLiteral("Упорядочить числа внутри тиража от меньшего к большему")});
     commands.Add({.Name = QStringLiteral("DrawsImport"),
                   .Caption = QStringLiteral("Импорт из CSV-файла"),
@@ -60,25 +60,25 @@ void DrawsCommands::Register(CommandTable& commands) {
                   .Caption = QStringLiteral("Экспорт в CSV-файл"),
                   .Category = kCategory,
                   .Handler = [this] { Export(); },
-                  .Enabled = [this] { return !ws_.Archive().Empty(); },
+                  .Enabled = [this] { return !ws_.DrawsBook().Archive().Empty(); },
                   .Hint = QStringLiteral("Экспорт списка тиражей в CSV-файл")});
     commands.Add({.Name = QStringLiteral("ViewColorDraws"),
                   .Caption = QStringLiteral("Выделять каналы в списке тиражей"),
                   .Category = QStringLiteral("Вид"),
-                  .Handler = [this] { ws_.SetColorDraws(!ws_.ColorDraws()); },
-                  .Checked = [this] { return ws_.ColorDraws(); }});
+                  .Handler = [this] { ws_.DrawsBook().SetColored(!ws_.DrawsBook().Colored()); },
+                  .Checked = [this] { return ws_.DrawsBook().Colored(); }});
 }
 
 QWidget* DrawsCommands::DialogParent() const { return tab_.window(); }
 
 void DrawsCommands::Add() {
     tessara::TDrawRecord draw{};
-    draw.DrawNo = ws_.Archive().NextDrawNo(0);
+    draw.DrawNo = ws_.DrawsBook().Archive().NextDrawNo(0);
     TFormDraw form(ws_.GetHost(), DialogParent());
     form.setWindowTitle(kNextDrawCaption);
     form.SetShowDates(true);
     form.SetDraw(draw);
-    if (form.exec() == QDialog::Accepted) ws_.AddDraw(form.Draw());
+    if (form.exec() == QDialog::Accepted) ws_.DrawsBook().AddCommand(form.Draw());
 }
 
 int DrawsCommands::SelectedListRow() const {
@@ -89,34 +89,36 @@ int DrawsCommands::SelectedListRow() const {
 void DrawsCommands::Edit() {
     const int row = SelectedListRow();
     if (row < 0) return;
-    const int index = ws_.Archive().RowToIndex(row);
+    const int index = ws_.DrawsBook().Archive().RowToIndex(row);
     TFormDraw form(ws_.GetHost(), DialogParent());
     form.setWindowTitle(kNextDrawCaption);
     form.SetShowDates(true);
-    form.SetDraw(ws_.Archive()[index]);
-    if (form.exec() == QDialog::Accepted) ws_.ReplaceDraw(index, form.Draw());
+    form.SetDraw(ws_.DrawsBook().Archive()[index]);
+    if (form.exec() == QDialog::Accepted) ws_.DrawsBook().ReplaceCommand(index, form.Draw());
 }
 
 void DrawsCommands::Delete() {
     std::vector<int> numbers;
     for (int row : tab_.SelectedRowsBottomUp()) {
         const int listRow = tab_.Model()->ListRow(row);
-        if (listRow >= 0) numbers.push_back(ws_.Archive().RowDraw(listRow, false).DrawNo);
+        if (listRow >= 0)
+            numbers.push_back(ws_.DrawsBook().Archive().RowDraw(listRow, false).DrawNo);
     }
-    if (ws_.DeleteDraws(numbers)) tab_.ClearSelection();
+    if (ws_.DrawsBook().DeleteCommand(numbers)) tab_.ClearSelection();
 }
 
 void DrawsCommands::Info() {
     const int row = SelectedListRow();
     if (row < 0) return;
-    const tessara::TDrawRecord draw = ws_.Archive().RowDraw(row, ws_.SortedDraws());
+    const tessara::TDrawRecord draw =
+        ws_.DrawsBook().Archive().RowDraw(row, ws_.DrawsBook().Sorted());
     std::vector<std::pair<QString, QString>> values;
     {
         tessara::BusyGuard busy(ws_.GetHost());
-        values = TFormInfo::DrawGraphValues(ws_.Stats(), ws_.Archive().RowToIndex(row),
-                                            ws_.SortedDraws());
+        values = TFormInfo::DrawGraphValues(ws_.Stats(), ws_.DrawsBook().Archive().RowToIndex(row),
+                                            ws_.DrawsBook().Sorted());
     }
-    TFormInfo form(ws_.ChannelSize(), ws_.MatrixCols(), DialogParent());
+    TFormInfo form(ws_.Settings().ChannelSize(), ws_.Settings().MatrixCols(), DialogParent());
     form.AddProperty(QStringLiteral("Номер тиража:"), QString::number(draw.DrawNo));
     form.AddProperty(QStringLiteral("Дата тиража:"),
                      QString::fromStdString(tessara::DrawDateText(draw)));
@@ -133,10 +135,10 @@ QString DrawsCommands::ChooseCsvFile(bool save) const {
 
 void DrawsCommands::Import() {
     const QString path = ChooseCsvFile(false);
-    if (!path.isEmpty()) ws_.ImportDraws(path.toStdString());
+    if (!path.isEmpty()) ws_.DrawsBook().ImportCommand(path.toStdString());
 }
 
 void DrawsCommands::Export() {
     const QString path = ChooseCsvFile(true);
-    if (!path.isEmpty()) ws_.ExportDraws(path.toStdString());
+    if (!path.isEmpty()) ws_.DrawsBook().ExportCommand(path.toStdString());
 }

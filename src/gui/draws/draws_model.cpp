@@ -2,7 +2,8 @@
 
 #include <QColor>
 
-#include "app/workspace.h"
+#include "base/settings.h"
+#include "model/draws_book.h"
 #include "model/game.h"
 
 namespace {
@@ -11,8 +12,9 @@ const QColor kOffsetRowColor(255, 170, 170);
 
 }  // namespace
 
-DrawsModel::DrawsModel(const tessara::Workspace& ws, QObject* parent)
-    : QAbstractTableModel(parent), ws_(ws) {}
+DrawsModel::DrawsModel(const tessara::TDrawsBook& draws, const tessara::TSettings& settings,
+                       QObject* parent)
+    : QAbstractTableModel(parent), draws_(draws), settings_(settings) {}
 
 int DrawsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
@@ -21,8 +23,8 @@ int DrawsModel::columnCount(const QModelIndex& parent) const {
 }
 
 int DrawsModel::ListRow(int row) const {
-    const int listRow = row + ws_.Archive().Count() - rows_;
-    return listRow >= 0 && listRow < ws_.Archive().Count() ? listRow : -1;
+    const int listRow = row + draws_.Archive().Count() - rows_;
+    return listRow >= 0 && listRow < draws_.Archive().Count() ? listRow : -1;
 }
 
 QVariant DrawsModel::data(const QModelIndex& index, int role) const {
@@ -32,7 +34,7 @@ QVariant DrawsModel::data(const QModelIndex& index, int role) const {
     if (row < 0) return {};
     switch (role) {
         case Qt::DisplayRole: {
-            const tessara::TDrawRecord d = ws_.Archive().RowDraw(row, ws_.SortedDraws());
+            const tessara::TDrawRecord d = draws_.Archive().RowDraw(row, draws_.Sorted());
             if (col == ColDrawNo) return d.DrawNo;
             if (col < ColExtraBall) return d.Numbers[col - ColFirstNumber];
             if (col == ColExtraBall) return d.ExtraBall;
@@ -48,19 +50,19 @@ QVariant DrawsModel::data(const QModelIndex& index, int role) const {
             if (col == ColDrawNo) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             return QVariant::fromValue(Qt::AlignCenter);
         case Qt::BackgroundRole: {
-            if (ws_.ColorDraws() && col >= ColFirstNumber && col < ColExtraBall) {
-                const tessara::TDrawRecord d = ws_.Archive().RowDraw(row, ws_.SortedDraws());
-                const tessara::TColor c =
-                    tessara::NumberGroupColor(d.Numbers[col - ColFirstNumber], ws_.ChannelSize());
+            if (draws_.Colored() && col >= ColFirstNumber && col < ColExtraBall) {
+                const tessara::TDrawRecord d = draws_.Archive().RowDraw(row, draws_.Sorted());
+                const tessara::TColor c = tessara::NumberGroupColor(d.Numbers[col - ColFirstNumber],
+                                                                    settings_.ChannelSize());
                 return QColor(c.r, c.g, c.b);
             }
-            if (row == ws_.DrawsOffset()) return kOffsetRowColor;
-            if (ws_.ColorDraws()) return QColor(Qt::white);
+            if (row == draws_.Offset()) return kOffsetRowColor;
+            if (draws_.Colored()) return QColor(Qt::white);
             return {};
         }
         case Qt::ForegroundRole:
             // The painted backgrounds are light whatever the palette is.
-            if (ws_.ColorDraws() || row == ws_.DrawsOffset()) return QColor(Qt::black);
+            if (draws_.Colored() || row == draws_.Offset()) return QColor(Qt::black);
             return {};
         default:
             return {};
@@ -79,7 +81,7 @@ QVariant DrawsModel::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 void DrawsModel::Refresh(bool force) {
-    const int count = ws_.Archive().Count();
+    const int count = draws_.Archive().Count();
     if (count > rows_) {
         beginInsertRows({}, 0, count - rows_ - 1);
         rows_ = count;

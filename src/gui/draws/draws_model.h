@@ -3,8 +3,9 @@
 #include <QAbstractTableModel>
 
 namespace tessara {
-class Workspace;
-}
+class TDrawsBook;
+class TSettings;
+}  // namespace tessara
 
 // The draws list, newest draw on top. Rows are formatted from the archive on
 // demand; the model keeps nothing per row.
@@ -20,7 +21,8 @@ class DrawsModel : public QAbstractTableModel {
         ColumnCount
     };
 
-    explicit DrawsModel(const tessara::Workspace& ws, QObject* parent = nullptr);
+    DrawsModel(const tessara::TDrawsBook& draws, const tessara::TSettings& settings,
+               QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -41,6 +43,7 @@ class DrawsModel : public QAbstractTableModel {
     int ListRow(int row) const;
 
   private:
-    const tessara::Workspace& ws_;
+    const tessara::TDrawsBook& draws_;
+    const tessara::TSettings& settings_;
     int rows_ = 0;
 };

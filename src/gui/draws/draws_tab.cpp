@@ -22,7 +22,7 @@ DrawsTab::DrawsTab(tessara::Workspace& ws, CommandTable& commands, QWidget* pare
     : QWidget(parent), ws_(ws), commands_(commands) {
     setObjectName(QStringLiteral("tsDraws"));
 
-    model_ = new DrawsModel(ws_, this);
+    model_ = new DrawsModel(ws_.DrawsBook(), ws_.Settings(), this);
     lvDraws_ = new QTableView(this);
     lvDraws_->setObjectName(QStringLiteral("lvDraws"));
     // A fixed row height set before the model keeps large lists instant.
@@ -61,7 +61,7 @@ DrawsTab::DrawsTab(tessara::Workspace& ws, CommandTable& commands, QWidget* pare
     seDrawsOffset_->setToolTip(offsetHint);
     seDrawsOffset_->setStatusTip(offsetHint);
     connect(seDrawsOffset_, &QSpinBox::valueChanged, this,
-            [this](int value) { ws_.SetDrawsOffset(value); });
+            [this](int value) { ws_.DrawsBook().SetOffset(value); });
     auto* offsetLabel = new QLabel(QStringLiteral("Смещение назад:"), this);
     offsetLabel->setBuddy(seDrawsOffset_);
 
@@ -106,12 +106,13 @@ void DrawsTab::ClearSelection() { lvDraws_->clearSelection(); }
 
 void DrawsTab::RefreshList(bool force) {
     model_->Refresh(force);
-    seDrawsOffset_->setMaximum(std::max(ws_.Archive().Count() - 1, 0));
+    seDrawsOffset_->setMaximum(std::max(ws_.DrawsBook().Archive().Count() - 1, 0));
     SyncOffset();
 }
 
 void DrawsTab::SyncOffset() {
-    if (seDrawsOffset_->value() != ws_.DrawsOffset()) seDrawsOffset_->setValue(ws_.DrawsOffset());
+    if (seDrawsOffset_->value() != ws_.DrawsBook().Offset())
+        seDrawsOffset_->setValue(ws_.DrawsBook().Offset());
 }
 
 void DrawsTab::Repaint() { model_->Repaint(); }

@@ -41,7 +41,7 @@ QStringList ExportCommands::Names() {
 }
 
 void ExportCommands::Register(CommandTable& commands) {
-    const auto hasDraws = [this] { return !ws_.Archive().Empty(); };
+    const auto hasDraws = [this] { return !ws_.DrawsBook().Archive().Empty(); };
     commands.Add({.Name = QStringLiteral("DrawsXlsExport"),
                   .Caption = QString::fromUtf8(TextExcelExport),
                   .Category = QStringLiteral("Архив тиражей"),
@@ -49,7 +49,11 @@ void ExportCommands::Register(CommandTable& commands) {
                       [this] {
                           Export(
                               Xlsx("Архив тиражей"),
-                              [this] { return tessara::WorkspaceDrawsSheet(ws_); }, false);
+                              [this] {
+                                  return tessara::WorkspaceDrawsSheet(ws_.DrawsBook(),
+                                                                      ws_.Settings());
+                              },
+                              false);
                       },
                   .Enabled = hasDraws,
                   .Hint = QStringLiteral("Сохранить архив тиражей в книгу Microsoft Excel")});
@@ -60,9 +64,13 @@ void ExportCommands::Register(CommandTable& commands) {
                       [this] {
                           Export(
                               Xlsx("Комбинации"),
-                              [this] { return tessara::WorkspaceCombsSheet(ws_); }, true);
+                              [this] {
+                                  return tessara::WorkspaceCombsSheet(ws_.List(), ws_.View(),
+                                                                      ws_.Settings());
+                              },
+                              true);
                       },
-                  .Enabled = [this] { return ws_.CombsCount() > 0; },
+                  .Enabled = [this] { return ws_.List().Count() > 0; },
                   .Hint = QStringLiteral("Сохранить список комбинаций в книгу Microsoft Excel")});
     commands.Add({.Name = QStringLiteral("StakesXlsExport"),
                   .Caption = QStringLiteral("Экспорт ставок в Microsoft Excel"),
@@ -70,7 +78,8 @@ void ExportCommands::Register(CommandTable& commands) {
                   .Handler =
                       [this] {
                           Export(
-                              Xlsx("Ставки"), [this] { return tessara::WorkspaceStakesSheet(ws_); },
+                              Xlsx("Ставки"),
+                              [this] { return tessara::WorkspaceStakesSheet(ws_.StakesFile()); },
                               ws_.StakesFile().Count() >= 50000);
                       },
                   .Enabled = [this] { return ws_.StakesFile().HasStakes(); },
@@ -82,7 +91,11 @@ void ExportCommands::Register(CommandTable& commands) {
                       [this] {
                           Export(
                               Xlsx("Рейтинг"),
-                              [this] { return tessara::WorkspaceRatingsSheet(ws_); }, false);
+                              [this] {
+                                  return tessara::WorkspaceRatingsSheet(ws_.Ratings(),
+                                                                        ws_.RatingsEffMode());
+                              },
+                              false);
                       },
                   .Enabled = [this] { return !ws_.Ratings().Empty(); },
                   .Hint = QStringLiteral("Сохранить рейтинг в книгу Microsoft Excel")});
@@ -98,7 +111,11 @@ void ExportCommands::Register(CommandTable& commands) {
                   .Handler =
                       [this] {
                           Export(
-                              Xlsx("Карта"), [this] { return tessara::WorkspaceCardSheet(ws_); },
+                              Xlsx("Карта"),
+                              [this] {
+                                  return tessara::WorkspaceCardSheet(ws_.DrawsBook(), ws_.View(),
+                                                                     ws_.Settings());
+                              },
                               false);
                       },
                   .Enabled = hasDraws,
@@ -122,7 +139,7 @@ void ExportCommands::ExportStats() {
     Export(
         QStringLiteral("Статистика %1.xlsx").arg(code).trimmed(),
         [this, method] {
-            return tessara::WorkspaceStatsSheet(ws_, method, stats_.Model()->Table(),
+            return tessara::WorkspaceStatsSheet(ws_.StatSource(), method, stats_.Model()->Table(),
                                                 stats_.PrefetchsEnabled());
         },
         false);
@@ -134,13 +151,15 @@ void ExportCommands::ExportLayout() {
     const bool gradient = layout->Gradient();
     Export(
         Xlsx("Схема"),
-        [this, length, gradient] { return tessara::WorkspaceLayoutSheet(ws_, length, gradient); },
+        [this, length, gradient] {
+            return tessara::WorkspaceLayoutSheet(ws_.DrawsBook(), length, gradient);
+        },
         false);
 }
 
 void ExportCommands::Export(const QString& fileName, const std::function<tessara::TSheet()>& build,
                             bool progressWindow) {
-    tessara::TExportParams params = tessara::LoadExportParams(ws_);
+    tessara::TExportParams params = tessara::LoadExportParams(ws_.View(), ws_.DataDir());
     ExportFileDialog dialog(window_, kDialogCaption, QString::fromStdString(params.Folder),
                             fileName, params.OpenFile);
     if (dialog.exec() != QDialog::Accepted) return;
@@ -149,7 +168,7 @@ void ExportCommands::Export(const QString& fileName, const std::function<tessara
     params.Folder = QFileInfo(path).absolutePath().toStdString();
     params.OpenFile = dialog.OpenFile();
     try {
-        tessara::SaveExportParams(ws_, params);
+        tessara::SaveExportParams(ws_.View(), params);
     } catch (const tessara::Error& e) {
         ws_.GetHost().ShowError(e.what());
     }

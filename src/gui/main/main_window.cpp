@@ -233,10 +233,12 @@ void MainWindow::BuildMenu() {
 
 void MainWindow::RefreshDrawsStatus(bool force) {
     drawsTab_->RefreshList(force);
-    panels_->SetText(StatusPanels::ArchiveSize, QString::fromStdString(ws_->ArchiveStatusText()));
-    panels_->SetText(StatusPanels::NextDraw, QString::fromStdString(ws_->NextDrawStatusText()));
+    panels_->SetText(StatusPanels::ArchiveSize,
+                     QString::fromStdString(ws_->DrawsBook().StatusText()));
+    panels_->SetText(StatusPanels::NextDraw,
+                     QString::fromStdString(ws_->DrawsBook().NextDrawStatusText()));
     panels_->SetText(StatusPanels::NextDrawResult,
-                     QString::fromStdString(ws_->NextDrawResultText()));
+                     QString::fromStdString(ws_->DrawsBook().NextDrawResultText()));
 }
 
 void MainWindow::OnChange(tessara::Change change) {
@@ -251,7 +253,7 @@ void MainWindow::OnChange(tessara::Change change) {
         case tessara::Change::List:
             combsTab_->Refresh();
             panels_->SetText(StatusPanels::CombsCount,
-                             QString::fromStdString(ws_->CombsStatusText()));
+                             QString::fromStdString(ws_->List().StatusText()));
             break;
         case tessara::Change::Stakes:
             if (stakesTab_) stakesTab_->Refresh();
@@ -388,7 +390,7 @@ void MainWindow::RefreshViews(bool full) {
 }
 
 void MainWindow::EditConfig() {
-    if (!TFormConfig::Edit(this, *ws_)) return;
+    if (!TFormConfig::Edit(this, ws_->Settings(), ws_->Online(), ws_->GetHost())) return;
     // New channel widths recolour the lists; changed families were
     // registered anew while the configuration was applied.
     drawsTab_->Repaint();
@@ -397,7 +399,7 @@ void MainWindow::EditConfig() {
 }
 
 void MainWindow::EditShredding() {
-    if (!TFormShredding::Edit(this, *ws_)) return;
+    if (!TFormShredding::Edit(this, ws_->Settings())) return;
     // The formulas are part of the captions of the shredding methods.
     statSelectors_->Refill(false, true);
 }

@@ -95,8 +95,8 @@ tessara::TProxy TFormProxy::Result() const {
 }
 
 bool TFormProxy::Edit(QWidget* parent, tessara::Workspace& ws) {
-    TFormProxy form(ws.Proxy(), parent);
+    TFormProxy form(ws.Online().Proxy(), parent);
     if (form.exec() != QDialog::Accepted) return false;
-    ws.SetProxy(form.Result());
+    ws.Online().SetProxy(form.Result());
     return true;
 }

@@ -120,7 +120,7 @@ void RatingsCommands::Luck() {
         ws_.GetHost().ShowError(tessara::MsgStakeRecordReadFailed + std::string(e.what()));
         return;
     }
-    auto* form = new TFormLuck(ws_.Config(), std::move(luckRows), DialogParent());
+    auto* form = new TFormLuck(ws_.Settings().Config(), std::move(luckRows), DialogParent());
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
 }

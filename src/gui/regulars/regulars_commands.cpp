@@ -71,11 +71,12 @@ void RegularsCommands::Add() {
     const tessara::TRowRanges rows = combs_.SelectedRanges();
     int64_t count = 0;
     for (const auto& [first, last] : rows) count += last - first + 1;
-    const tessara::TCombination* single =
-        count == 1 && rows[0].first < ws_.CombsCount() ? &ws_.Combs()[rows[0].first] : nullptr;
+    const tessara::TCombination* single = count == 1 && rows[0].first < ws_.List().Count()
+                                              ? &ws_.List().Combs()[rows[0].first]
+                                              : nullptr;
     TFormTable form(ws_.GetHost(), ws_.Regulars().Comments(), single, DialogParent());
     if (form.exec() != QDialog::Accepted) return;
-    ws_.Regulars().Add(form.Rule(), ws_.Combs(), rows);
+    ws_.Regulars().Add(form.Rule(), ws_.List().Combs(), rows);
 }
 
 void RegularsCommands::Delete() {
@@ -93,7 +94,8 @@ void RegularsCommands::StakeAdd() {
 void RegularsCommands::StakeTest() {
     const std::vector<int> rows = tab_.SelectedRows();
     if (rows.empty()) return;
-    const int count = TFormTestCnt::AskTestCount(DialogParent(), ws_.Archive().Count() - 1);
+    const int count =
+        TFormTestCnt::AskTestCount(DialogParent(), ws_.DrawsBook().Archive().Count() - 1);
     if (count <= 0) return;
     ws_.Regulars().Test(ws_, count, rows);
 }

@@ -43,7 +43,7 @@ const QStringList& ScenarioRunCommands::MenuNames() {
 }
 
 bool ScenarioRunCommands::CanStart() const {
-    return !Running() && !ws_.Scenario().empty() && !ws_.Archive().Empty();
+    return !Running() && !ws_.Scenario().empty() && !ws_.DrawsBook().Archive().Empty();
 }
 
 void ScenarioRunCommands::Register(CommandTable& commands) {
@@ -111,9 +111,9 @@ void ScenarioRunCommands::Test() {
 }
 
 void ScenarioRunCommands::TestLuck() {
-    auto* form =
-        new TFormLuck(ws_.Config(), tessara::LuckRowsOfTest(ws_.Archive(), runner_->StakesOfRun()),
-                      tab_.window());
+    auto* form = new TFormLuck(
+        ws_.Settings().Config(),
+        tessara::LuckRowsOfTest(ws_.DrawsBook().Archive(), runner_->StakesOfRun()), tab_.window());
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
 }

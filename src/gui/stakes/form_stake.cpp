@@ -119,8 +119,8 @@ void TFormStake::accept() {
     if (!SpinBoxAccepted(edDrawNumber_, "Некорректный номер тиража!", ws_.GetHost()) ||
         !SpinBoxAccepted(edDrawsCount_, "Некорректное количество тиражей!", ws_.GetHost()))
         return;
-    stake_ =
-        tessara::ApplyStakeDialog(stake_, edDrawNumber_->value(), comment, numbers, ws_.Config());
+    stake_ = tessara::ApplyStakeDialog(stake_, edDrawNumber_->value(), comment, numbers,
+                                       ws_.Settings().Config());
     QDialog::accept();
 }
 

@@ -77,7 +77,7 @@ QStringList StakesCommands::MenuNames(const CommandTable& commands) {
 
 void StakesCommands::Register(CommandTable& commands) {
     const auto fileOpen = [this] { return ws_.StakesFileOpen(); };
-    const auto hasCombs = [this] { return ws_.StakesFileOpen() && ws_.CombsCount() > 0; };
+    const auto hasCombs = [this] { return ws_.StakesFileOpen() && ws_.List().Count() > 0; };
     const auto hasStakes = [this] { return ws_.HasStakes(); };
     const auto add = [&](CommandRow row) {
         row.Category = kCategory;
@@ -153,7 +153,7 @@ void StakesCommands::Register(CommandTable& commands) {
 QWidget* StakesCommands::DialogParent() const { return tab_.window(); }
 
 void StakesCommands::AddStake(bool random) {
-    const int64_t count = ws_.CombsCount();
+    const int64_t count = ws_.List().Count();
     int64_t row = -1;
     if (random) {
         if (count == 0) return;
@@ -161,7 +161,8 @@ void StakesCommands::AddStake(bool random) {
     } else {
         row = combs_.FirstSelectedRow();
     }
-    const tessara::TCombination* comb = row >= 0 && row < count ? &ws_.Combs()[row] : nullptr;
+    const tessara::TCombination* comb =
+        row >= 0 && row < count ? &ws_.List().Combs()[row] : nullptr;
     tessara::TStakeRecord record = ws_.PrefillManualStake(comb);
     int drawCount = 1;
     if (TFormStake::Edit(DialogParent(), ws_, record, drawCount))
@@ -169,7 +170,7 @@ void StakesCommands::AddStake(bool random) {
 }
 
 void StakesCommands::AddStakes(bool all) {
-    int draw = ws_.NextDrawNo();
+    int draw = ws_.DrawsBook().NextDrawNo();
     std::string comment = tessara::ManualStakeComment;
     int drawCount = 1;
     if (!TFormMulti::Edit(DialogParent(), ws_.GetHost(), draw, comment, drawCount)) return;

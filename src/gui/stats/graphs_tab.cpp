@@ -59,13 +59,16 @@ GraphsTab::GraphsTab(tessara::Workspace& ws, StatSelectors& selectors, CommandTa
     : QWidget(parent), ws_(ws), selectors_(selectors), commands_(commands) {
     setObjectName(QStringLiteral("tsDrawsGraph"));
 
-    commands_.Add(
-        {.Name = kDrawCommand,
-         .Caption = QStringLiteral("Обновить"),
-         .Category = QStringLiteral("Статистика"),
-         .Handler = [this] { RefreshGraphs(true); },
-         .Enabled = [this] { return !ws_.Archive().Empty() && selectors_.SelectedGraph() >= 0; },
-         .Hint = QStringLiteral("Построить графики по выбранным параметрам")});
+    commands_.Add({.Name = kDrawCommand,
+                   .Caption = QStringLiteral("Обновить"),
+                   .Category = QStringLiteral("Статистика"),
+                   .Handler = [this] { RefreshGraphs(true); },
+                   .Enabled =
+                       [this] {
+                           return !ws_.DrawsBook().Archive().Empty() &&
+                                  selectors_.SelectedGraph() >= 0;
+                       },
+                   .Hint = QStringLiteral("Построить графики по выбранным параметрам")});
 
     QComboBox* box = selectors.GraphBox();
     auto* label = new QLabel(QStringLiteral("Вид графика:"), this);
@@ -132,18 +135,18 @@ void GraphsTab::RefreshGraphs(bool force) {
     // The kind is keyed by its method rather than its place in the box, which
     // moves when the favourites change.
     const int method = selectors_.SelectedGraph();
-    const tessara::TDrawGraphKey key{ws_.Archive().Count(), ws_.DrawsOffset(),
+    const tessara::TDrawGraphKey key{ws_.DrawsBook().Archive().Count(), ws_.DrawsBook().Offset(),
                                      edDrawsGraphLen_->value(), method};
     if (!force && key == key_) return;
     key_ = key;
     ClearChart();
-    if (method < 0 || ws_.Archive().Empty()) return;
+    if (method < 0 || ws_.DrawsBook().Archive().Empty()) return;
 
     tessara::BusyGuard busy(ws_.GetHost(), tessara::MsgDrawGraphStatus);
     try {
         ++computations_;
         ShowGraph(tessara::ComputeDrawGraph(ws_.Stats(), method, edDrawsGraphLen_->value(),
-                                            ws_.DrawsOffset(), ws_.SortedDraws(),
+                                            ws_.DrawsBook().Offset(), ws_.DrawsBook().Sorted(),
                                             selectors_.GraphBox()->currentText().toStdString()));
     } catch (const std::exception& e) {
         ws_.GetHost().ShowError(e.what());

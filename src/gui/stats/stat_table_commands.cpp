@@ -39,7 +39,7 @@ StatTableCommands::StatTableCommands(tessara::Workspace& ws, GuiHost& host, Stat
 }
 
 void StatTableCommands::Register(CommandTable& commands) {
-    const auto canFilter = [this] { return ws_.CombsCount() > 0 && tab_.HasSelection(); };
+    const auto canFilter = [this] { return ws_.List().Count() > 0 && tab_.HasSelection(); };
     commands.Add({.Name = QStringLiteral("StatFilter_Include"),
                   .Caption = QStringLiteral("Оставить выделенные"),
                   .Shortcut = QKeySequence(Qt::Key_F7),
@@ -56,12 +56,14 @@ void StatTableCommands::Register(CommandTable& commands) {
                   .Enabled = canFilter,
                   .Hint = QStringLiteral(
                       "Из списка комбинаций удалить комбинации с выделенными характеристиками")});
-    commands.Add({.Name = QStringLiteral("DrawsStatCalc"),
-                  .Caption = QStringLiteral("Обновить"),
-                  .Category = kStatistics,
-                  .Handler = [this] { tab_.Refresh(true); },
-                  .Enabled = [this] { return !ws_.Archive().Empty() && tab_.SelectedStat() >= 0; },
-                  .Hint = QStringLiteral("Пересчитать статистику по выбранным параметрам")});
+    commands.Add(
+        {.Name = QStringLiteral("DrawsStatCalc"),
+         .Caption = QStringLiteral("Обновить"),
+         .Category = kStatistics,
+         .Handler = [this] { tab_.Refresh(true); },
+         .Enabled =
+             [this] { return !ws_.DrawsBook().Archive().Empty() && tab_.SelectedStat() >= 0; },
+         .Hint = QStringLiteral("Пересчитать статистику по выбранным параметрам")});
     commands.Add({.Name = QStringLiteral("DrawsStatePrefetchsEnabled"),
                   .Caption = QStringLiteral("Использовать сравнение с полным набором комбинаций"),
                   .Category = kStatistics,
@@ -102,5 +104,5 @@ void StatTableCommands::BuildPrefetchFiles() {
         const QRegularExpressionMatch m = kDone.match(text);
         if (m.hasMatch()) progress.setValue(m.captured(1).toInt());
     });
-    tessara::BuildPrefetchFiles(ws_, false, {}, true);
+    tessara::BuildPrefetchFiles(ws_.StatSource(), ws_.List(), false, {}, true);
 }

@@ -160,22 +160,22 @@ StatisticsTab::~StatisticsTab() = default;
 
 void StatisticsTab::Refresh(bool force) {
     const int position = selectors_.StatBox()->currentIndex();
-    const tessara::TValueTableKey key{ws_.Archive().Count(), ws_.DrawsOffset(),
+    const tessara::TValueTableKey key{ws_.DrawsBook().Archive().Count(), ws_.DrawsBook().Offset(),
                                       edDrawsStatLen_->value(), position};
     if (!force && key == key_) return;
     key_ = key;
     model_->Clear();
     chart_->Clear();
     const int method = selectors_.SelectedStat();
-    if (method < 0 || ws_.Archive().Empty()) return;
+    if (method < 0 || ws_.DrawsBook().Archive().Empty()) return;
 
     tessara::TValueTableOptions options;
     options.SampleLength = edDrawsStatLen_->value();
-    options.Offset = ws_.DrawsOffset();
-    options.Sorted = ws_.SortedDraws();
+    options.Offset = ws_.DrawsBook().Offset();
+    options.Sorted = ws_.DrawsBook().Sorted();
     options.Prefetch = prefetchs_;
     options.ShowTotalLine = showTotalLine_;
-    options.Coefs = ws_.Config().Coefs;
+    options.Coefs = ws_.Settings().Config().Coefs;
     try {
         tessara::TValueTable table = tessara::ComputeValueTable(ws_.StatSource(), method, options);
         chart_->ShowTable(table);
@@ -205,7 +205,7 @@ void StatisticsTab::LoadViewOptions() {
     } catch (const tessara::Error&) {
         // The start-up has already reported the unreadable file; defaults stay.
     }
-    prefetchs_ = ws_.PrefetchsEnabled();
+    prefetchs_ = ws_.Settings().PrefetchsEnabled();
     loadingOptions_ = false;
     UpdateNormColumns();
 }
@@ -221,7 +221,7 @@ void StatisticsTab::SampleLengthChanged(int value) {
 
 void StatisticsTab::SetPrefetchsEnabled(bool on) {
     prefetchs_ = on;
-    ws_.SetPrefetchsEnabled(on);
+    ws_.Settings().SetPrefetchsEnabled(on);
 }
 
 void StatisticsTab::SetShowTotalLine(bool on) {
@@ -262,8 +262,8 @@ void StatisticsTab::FilterSelected(bool exclude) {
         selected.push_back(model_->Row(row).Row);
         texts.push_back(model_->Row(row).Cells[tessara::vcValue]);
     }
-    tessara::ApplyStatFilter(ws_, selectors_.SelectedStat(), selected, texts, exclude,
-                             selectors_.StatBox()->currentText().toStdString());
+    tessara::ApplyStatFilter(ws_.List(), ws_.StatSource(), selectors_.SelectedStat(), selected,
+                             texts, exclude, selectors_.StatBox()->currentText().toStdString());
 }
 
 bool StatisticsTab::TableShortcut(QEvent* event) {

@@ -20,7 +20,7 @@ AnalysisCommands::AnalysisCommands(tessara::Workspace& ws, CommandTable& command
                   .Caption = QString::fromUtf8(tessara::RepeatsCaption),
                   .Category = kCategory,
                   .Handler = [this] { AnalyzeRepeats(); },
-                  .Enabled = [this] { return !ws_.Archive().Empty(); }});
+                  .Enabled = [this] { return !ws_.DrawsBook().Archive().Empty(); }});
     commands.Add({.Name = QStringLiteral("TotalSumCombs"),
                   .Caption = QString::fromUtf8(tessara::SumDistributionCaption),
                   .Category = kCategory,
@@ -28,7 +28,7 @@ AnalysisCommands::AnalysisCommands(tessara::Workspace& ws, CommandTable& command
 }
 
 void AnalysisCommands::AnalyzeRepeats() {
-    TFormRepeats form(ws_.Archive().Draws(), ws_.GetHost(), ws_.View(), window_);
+    TFormRepeats form(ws_.DrawsBook().Archive().Draws(), ws_.GetHost(), ws_.View(), window_);
     form.Analyze();
     form.exec();
 }
@@ -37,8 +37,8 @@ void AnalysisCommands::TotalSumCombs() {
     std::vector<tessara::TGraphSeries> series;
     {
         tessara::BusyGuard busy(ws_.GetHost(), tessara::StatusCollectingStats);
-        series =
-            tessara::SumDistributionSeries(tessara::ComputeSumDistribution(ws_.Archive().Draws()));
+        series = tessara::SumDistributionSeries(
+            tessara::ComputeSumDistribution(ws_.DrawsBook().Archive().Draws()));
     }
     // Only the actual sums carry markers and value labels; the theoretical
     // curve and the three level lines are plain.

@@ -2,10 +2,12 @@
 
 #include <QColor>
 
-#include "app/workspace.h"
+#include "base/settings.h"
+#include "model/draws_book.h"
 
-CardModel::CardModel(const tessara::Workspace& ws, QObject* parent)
-    : QAbstractTableModel(parent), ws_(ws) {}
+CardModel::CardModel(const tessara::TDrawsBook& draws, const tessara::TSettings& settings,
+                     QObject* parent)
+    : QAbstractTableModel(parent), draws_(draws), settings_(settings) {}
 
 int CardModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
@@ -14,10 +16,10 @@ int CardModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant CardModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= ws_.Archive().Count()) return {};
+    if (!index.isValid() || index.row() >= draws_.Archive().Count()) return {};
     const int row = GridRow(index.row());
     const int column = GridColumn(index.column());
-    const tessara::TDrawsArray& draws = ws_.Archive().Draws();
+    const tessara::TDrawsArray& draws = draws_.Archive().Draws();
     switch (role) {
         case Qt::DisplayRole:
             return QString::fromStdString(tessara::CardCellText(draws, row, column));
@@ -25,7 +27,7 @@ QVariant CardModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignTop);
         case Qt::BackgroundRole: {
             tessara::TCardOptions o = options_;
-            o.ChannelSize = ws_.ChannelSize();
+            o.ChannelSize = settings_.ChannelSize();
             if (const auto c = tessara::CardCellColor(draws, row, column, o))
                 return QColor(c->r, c->g, c->b);
             return {};
@@ -44,15 +46,15 @@ QVariant CardModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role == Qt::TextAlignmentRole && orientation == Qt::Vertical)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
-    const tessara::TDrawsArray& draws = ws_.Archive().Draws();
+    const tessara::TDrawsArray& draws = draws_.Archive().Draws();
     if (orientation == Qt::Horizontal)
         return QString::fromStdString(tessara::CardCellText(draws, 0, GridColumn(section)));
-    if (section >= ws_.Archive().Count()) return {};
+    if (section >= draws_.Archive().Count()) return {};
     return QString::fromStdString(tessara::CardCellText(draws, GridRow(section), 0));
 }
 
 void CardModel::Refresh(bool force) {
-    const int count = ws_.Archive().Count();
+    const int count = draws_.Archive().Count();
     if (count != rows_) {
         beginResetModel();
         rows_ = count;

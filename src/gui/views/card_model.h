@@ -5,8 +5,9 @@
 #include "views/draw_card.h"
 
 namespace tessara {
-class Workspace;
-}
+class TDrawsBook;
+class TSettings;
+}  // namespace tessara
 
 // The draw card as a virtual grid over the archive: one row per draw, newest
 // on top, columns for the numbers 1..42 and the extra ball. The draw numbers
@@ -16,7 +17,8 @@ class Workspace;
 class CardModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    explicit CardModel(const tessara::Workspace& ws, QObject* parent = nullptr);
+    CardModel(const tessara::TDrawsBook& draws, const tessara::TSettings& settings,
+              QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -36,7 +38,8 @@ class CardModel : public QAbstractTableModel {
     void Repaint();
 
   private:
-    const tessara::Workspace& ws_;
+    const tessara::TDrawsBook& draws_;
+    const tessara::TSettings& settings_;
     tessara::TCardOptions options_;
     int rows_ = 0;
 };

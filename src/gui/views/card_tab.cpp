@@ -29,7 +29,7 @@ QRect SelectionRect(const QItemSelectionModel* selection) {
 CardTab::CardTab(tessara::Workspace& ws, CommandTable& commands, TabShownFn shown, QWidget* parent)
     : QWidget(parent), ws_(ws), commands_(commands), shown_(std::move(shown)) {
     setObjectName(QStringLiteral("tsCard"));
-    model_ = new CardModel(ws_, this);
+    model_ = new CardModel(ws_.DrawsBook(), ws_.Settings(), this);
     sgCard_ = new QTableView(this);
     sgCard_->setObjectName(QStringLiteral("sgCard"));
     const QFontMetrics fm = sgCard_->fontMetrics();
@@ -76,7 +76,7 @@ void CardTab::Register(CommandTable& commands) {
                   .Enabled = shown_,
                   .Checked = [&o] { return o.ColorCardSequences; }});
     const auto canFilter = [this] {
-        return ws_.CombsCount() > 0 && shown_() && SelectionInNumbers();
+        return ws_.List().Count() > 0 && shown_() && SelectionInNumbers();
     };
     commands.Add({.Name = QStringLiteral("CardFilter_Include"),
                   .Caption = QStringLiteral("Оставить выделенные"),
@@ -93,7 +93,7 @@ void CardTab::Register(CommandTable& commands) {
 }
 
 void CardTab::RefreshCard(bool force) {
-    if (!force && model_->rowCount() == ws_.Archive().Count()) return;
+    if (!force && model_->rowCount() == ws_.DrawsBook().Archive().Count()) return;
     tessara::BusyGuard busy(ws_.GetHost(), "Обновление карты тиражей...");
     model_->Refresh(force);
 }
@@ -121,12 +121,13 @@ std::vector<int> CardTab::SelectedNumbers() const {
     const QRect rect = SelectionRect(sgCard_->selectionModel());
     if (rect.isNull()) return {};
     return tessara::CardSelectionNumbers(
-        ws_.Archive().Draws(), CardModel::GridRow(rect.top()), CardModel::GridColumn(rect.left()),
-        CardModel::GridRow(rect.bottom()), CardModel::GridColumn(rect.right()));
+        ws_.DrawsBook().Archive().Draws(), CardModel::GridRow(rect.top()),
+        CardModel::GridColumn(rect.left()), CardModel::GridRow(rect.bottom()),
+        CardModel::GridColumn(rect.right()));
 }
 
 void CardTab::Filter(bool removes) {
-    tessara::ApplyNumberFilter(ws_, SelectedNumbers(), removes, tessara::CardCaption);
+    tessara::ApplyNumberFilter(ws_.List(), SelectedNumbers(), removes, tessara::CardCaption);
 }
 
 void CardTab::ShowPopup(const QPoint& pos) {

@@ -141,7 +141,7 @@ QSpinBox* LayoutTab::MakeLengthBox(const QString& name, const QString& hint, con
 }
 
 void LayoutTab::Register(CommandTable& commands) {
-    const auto ready = [this] { return shown_() && !ws_.Archive().Empty(); };
+    const auto ready = [this] { return shown_() && !ws_.DrawsBook().Archive().Empty(); };
     commands.Add({.Name = QStringLiteral("LayoutCalc"),
                   .Caption = QStringLiteral("Обновить"),
                   .Category = QStringLiteral("Схема"),
@@ -164,7 +164,7 @@ void LayoutTab::Register(CommandTable& commands) {
                   .Enabled = shown_,
                   .Checked = [this] { return gradient_; }});
     const auto canFilter = [this] {
-        return ws_.CombsCount() > 0 && shown_() && sgLayout_->selectionModel()->hasSelection();
+        return ws_.List().Count() > 0 && shown_() && sgLayout_->selectionModel()->hasSelection();
     };
     commands.Add({.Name = QStringLiteral("LayoutFilter_Include"),
                   .Caption = QStringLiteral("Оставить выделенные"),
@@ -194,14 +194,15 @@ void LayoutTab::LoadViewOptions() {
 }
 
 void LayoutTab::RefreshLayout(bool force) {
-    const tessara::TWindowKey key{ws_.Archive().Count(), ws_.DrawsOffset(), edLayoutLen_->value(),
-                                  tessara::ArchiveDigest(ws_.Archive().Draws())};
+    const tessara::TWindowKey key{ws_.DrawsBook().Archive().Count(), ws_.DrawsBook().Offset(),
+                                  edLayoutLen_->value(),
+                                  tessara::ArchiveDigest(ws_.DrawsBook().Archive().Draws())};
     if (!force && key == layoutKey_) return;
     layoutKey_ = key;
     tessara::BusyGuard busy(ws_.GetHost(), kBusyText);
-    const tessara::TLayoutScheme s =
-        tessara::BuildLayoutScheme(ws_.Archive().Draws(), ws_.DrawsOffset(), key.Length,
-                                   ws_.Archive().NextDrawResultSet(ws_.DrawsOffset()));
+    const tessara::TLayoutScheme s = tessara::BuildLayoutScheme(
+        ws_.DrawsBook().Archive().Draws(), ws_.DrawsBook().Offset(), key.Length,
+        ws_.DrawsBook().Archive().NextDrawResultSet(ws_.DrawsBook().Offset()));
     sgLayout_->clear();
     sgLayout_->setRowCount(std::max<int>(static_cast<int>(s.Counts.size()), 1));
     sgLayout_->setColumnCount(std::max<int>(static_cast<int>(s.LastDraws.size()), 1));
@@ -246,8 +247,8 @@ void LayoutTab::Repaint() {
 }
 
 void LayoutTab::RefreshLayoutCompare(bool force) {
-    const tessara::TWindowKey key{ws_.Archive().Count(), ws_.DrawsOffset(), 0,
-                                  tessara::ArchiveDigest(ws_.Archive().Draws())};
+    const tessara::TWindowKey key{ws_.DrawsBook().Archive().Count(), ws_.DrawsBook().Offset(), 0,
+                                  tessara::ArchiveDigest(ws_.DrawsBook().Archive().Draws())};
     if (!force && key == compareKey_) return;
     compareKey_ = key;
     tessara::BusyGuard busy(ws_.GetHost(), kBusyText);
@@ -255,9 +256,9 @@ void LayoutTab::RefreshLayoutCompare(bool force) {
         QTreeWidget* list = lvLayoutCmp_[static_cast<size_t>(i)];
         list->clear();
         const tessara::TLayoutCompareList data =
-            tessara::BuildLayoutCompare(ws_.Archive().Draws(), ws_.DrawsOffset(),
+            tessara::BuildLayoutCompare(ws_.DrawsBook().Archive().Draws(), ws_.DrawsBook().Offset(),
                                         edLayoutCmp_[static_cast<size_t>(i)]->value());
-        if (ws_.Archive().Empty()) continue;
+        if (ws_.DrawsBook().Archive().Empty()) continue;
         list->headerItem()->setText(1, QString::fromStdString(data.Caption));
         for (const auto& [count, numbers] : data.Rows) {
             auto* item = new QTreeWidgetItem(
@@ -284,7 +285,7 @@ std::vector<int> LayoutTab::SelectedNumbers() const {
 }
 
 void LayoutTab::Filter(bool removes) {
-    tessara::ApplyNumberFilter(ws_, SelectedNumbers(), removes, tessara::LayoutCaption);
+    tessara::ApplyNumberFilter(ws_.List(), SelectedNumbers(), removes, tessara::LayoutCaption);
 }
 
 bool LayoutTab::eventFilter(QObject* watched, QEvent* event) {

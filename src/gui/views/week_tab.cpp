@@ -118,7 +118,7 @@ void WeekTab::Register(CommandTable& commands) {
                   .Caption = QStringLiteral("Обновить"),
                   .Category = QStringLiteral("Статистика"),
                   .Handler = [this] { RefreshWeek(true); },
-                  .Enabled = [this] { return shown_() && !ws_.Archive().Empty(); }});
+                  .Enabled = [this] { return shown_() && !ws_.DrawsBook().Archive().Empty(); }});
     commands.Add({.Name = QStringLiteral("ViewWeekChartMode"),
                   .Caption = QStringLiteral("График по дням недели"),
                   .Category = QStringLiteral("Вид"),
@@ -141,7 +141,7 @@ void WeekTab::Register(CommandTable& commands) {
                       },
                   .Enabled = shown_,
                   .Checked = [this] { return chartType_; }});
-    const auto canFilter = [this] { return ws_.CombsCount() > 0 && shown_(); };
+    const auto canFilter = [this] { return ws_.List().Count() > 0 && shown_(); };
     commands.Add({.Name = QStringLiteral("WeekFilter_Include"),
                   .Caption = QStringLiteral("Оставить выделенные"),
                   .Category = QStringLiteral("Фильтры"),
@@ -168,13 +168,15 @@ void WeekTab::LoadViewOptions() {
 }
 
 void WeekTab::RefreshWeek(bool force) {
-    const tessara::TWindowKey key{ws_.Archive().Count(), ws_.DrawsOffset(), edWeekLen_->value(),
-                                  tessara::ArchiveDigest(ws_.Archive().Draws())};
+    const tessara::TWindowKey key{ws_.DrawsBook().Archive().Count(), ws_.DrawsBook().Offset(),
+                                  edWeekLen_->value(),
+                                  tessara::ArchiveDigest(ws_.DrawsBook().Archive().Draws())};
     if (!force && key == key_) return;
     key_ = key;
     {
         tessara::BusyGuard busy(ws_.GetHost(), kBusyText);
-        stats_ = tessara::ComputeWeekStats(ws_.Archive().Draws(), ws_.DrawsOffset(), key.Length);
+        stats_ = tessara::ComputeWeekStats(ws_.DrawsBook().Archive().Draws(),
+                                           ws_.DrawsBook().Offset(), key.Length);
         for (int d = 1; d <= tessara::DaysInWeek; ++d)
             for (int n = 1; n <= tessara::MaxNumber; ++n) {
                 QTableWidgetItem* item = sgWeek_->item(d - 1, n - 1);
@@ -212,7 +214,7 @@ std::vector<int> WeekTab::SelectedNumbers() const {
 }
 
 void WeekTab::Filter(bool removes) {
-    tessara::ApplyNumberFilter(ws_, SelectedNumbers(), removes, tessara::WeekCaption);
+    tessara::ApplyNumberFilter(ws_.List(), SelectedNumbers(), removes, tessara::WeekCaption);
 }
 
 bool WeekTab::eventFilter(QObject* watched, QEvent* event) {

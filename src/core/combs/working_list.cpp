@@ -1,5 +1,7 @@
-// The combination list of the workspace: generation, the undo copy, the
-// buffer file, list files, the clipboard text, deletions and queries.
+// The working list: generation, the undo copy, the buffer file, list files,
+// the clipboard text, deletions and queries.
+#include "combs/working_list.h"
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -9,17 +11,17 @@
 #include <filesystem>
 #include <new>
 
-#include "app/workspace.h"
 #include "model/error.h"
 #include "model/files.h"
 #include "model/format.h"
+#include "model/game.h"
 #include "stats/parallel_filter.h"
 
 namespace tessara {
 
 namespace {
 
-constexpr const char* kWait = MsgPleaseWait;
+constexpr const char* kWait = StatusPleaseWait;
 
 // Shows "text ( завершено N % )..." about a hundred times over a pass.
 class Progress {
@@ -67,34 +69,37 @@ bool InRanges(const TRowRanges& rows, size_t& cursor, int64_t r) {
 
 }  // namespace
 
-std::string Workspace::CombsStatusText() const {
+TWorkingList::TWorkingList(Host& host, std::string bufferFile)
+    : host_(host), bufferFile_(std::move(bufferFile)) {}
+
+std::string TWorkingList::StatusText() const {
     return fmt::format("Комбинаций: {}", combs_.Count());
 }
 
-void Workspace::AddFilterLogEntry(bool removes, const std::string& caption,
-                                  const std::string& value, int64_t count) {
-    filterLog_.push_back({caption, value, count < 0 ? combs_.Count() : count,
-                          removes ? TLogIcon::Exclude : TLogIcon::Include});
+void TWorkingList::AddLogEntry(bool removes, const std::string& caption, const std::string& value,
+                               int64_t count) {
+    log_.push_back({caption, value, count < 0 ? combs_.Count() : count,
+                    removes ? TLogIcon::Exclude : TLogIcon::Include});
     host_.Notify(Change::List);
 }
 
-void Workspace::AddUndoLogEntry(int64_t count) {
-    filterLog_.push_back(
+void TWorkingList::AddUndoLogEntry(int64_t count) {
+    log_.push_back(
         {"Отмена последней операции", "", count < 0 ? combs_.Count() : count, TLogIcon::Undo});
     host_.Notify(Change::List);
 }
 
-void Workspace::RemoveLastLogEntry() {
-    if (!filterLog_.empty()) filterLog_.pop_back();
+void TWorkingList::RemoveLastLogEntry() {
+    if (!log_.empty()) log_.pop_back();
     host_.Notify(Change::List);
 }
 
-void Workspace::ClearFilterLog() {
-    filterLog_.clear();
+void TWorkingList::ClearLog() {
+    log_.clear();
     host_.Notify(Change::List);
 }
 
-bool Workspace::GenerateCombs(bool interactive, const TCombsGenerateParams& params) {
+bool TWorkingList::Generate(bool interactive, const TCombsGenerateParams& params) {
     std::unique_ptr<BusyGuard> busy;
     if (interactive) busy = std::make_unique<BusyGuard>(host_, "Генерация возможных комбинаций...");
     combs_.SetCount(0);
@@ -102,7 +107,7 @@ bool Workspace::GenerateCombs(bool interactive, const TCombsGenerateParams& para
     try {
         if (params.Mode == gmFromFile) {
             // The error is shown there; the generation has failed.
-            ok = LoadCombsList(params.Parameters);
+            ok = LoadFile(params.Parameters);
         } else {
             const TNumberSet mine = params.Mode >= 1 && params.Mode <= 3
                                         ? ParseMyNumbers(params.Parameters)
@@ -117,14 +122,14 @@ bool Workspace::GenerateCombs(bool interactive, const TCombsGenerateParams& para
         ok = false;
     }
     if (interactive && ok) {
-        filterLog_.clear();
+        log_.clear();
         undo_.Reserve(combs_.Count(), 0);
     }
     host_.Notify(Change::List);
     return ok;
 }
 
-void Workspace::MakeUndoCopy(bool showStatus) {
+void TWorkingList::MakeUndoCopy(bool showStatus) {
     std::unique_ptr<BusyGuard> busy;
     if (showStatus) busy = std::make_unique<BusyGuard>(host_, "Создание файла отката...");
     try {
@@ -136,7 +141,7 @@ void Workspace::MakeUndoCopy(bool showStatus) {
     host_.Notify(Change::List);
 }
 
-void Workspace::RestoreUndoCopy(bool showStatus) {
+void TWorkingList::RestoreUndoCopy(bool showStatus) {
     std::unique_ptr<BusyGuard> busy;
     if (showStatus) busy = std::make_unique<BusyGuard>(host_, "Отмена изменений...");
     try {
@@ -149,13 +154,13 @@ void Workspace::RestoreUndoCopy(bool showStatus) {
     host_.Notify(Change::List);
 }
 
-bool Workspace::SaveCombsBuffer(int offset, int draws) {
+bool TWorkingList::SaveBuffer(int offset, int draws) {
     if (bufferOffset_ == offset && bufferDraws_ == draws) return true;
     const std::string prefix = "Создание буфера комбинаций";
     host_.ShowStatus(prefix + "...");
     bool ok = true;
     try {
-        const std::string path = CombsBufferFile();
+        const std::string path = bufferFile_;
         const std::string temp = path + ".tmp~";
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) throw Error(ErrnoText(errno));
@@ -189,7 +194,7 @@ bool Workspace::SaveCombsBuffer(int offset, int draws) {
         bufferDraws_ = draws;
     } catch (const Error& e) {
         // A failed write leaves no key, so the incomplete file is never read.
-        ResetCombsBufferKey();
+        ResetBufferKey();
         host_.ShowError(std::string("Ошибка создания буфера комбинаций!\r\r") + e.what());
         ok = false;
     }
@@ -197,14 +202,13 @@ bool Workspace::SaveCombsBuffer(int offset, int draws) {
     return ok;
 }
 
-bool Workspace::LoadCombsBuffer(int offset, int draws) {
-    if (bufferOffset_ != offset || bufferDraws_ != draws || !FileExists(CombsBufferFile()))
-        return false;
+bool TWorkingList::LoadBuffer(int offset, int draws) {
+    if (bufferOffset_ != offset || bufferDraws_ != draws || !FileExists(bufferFile_)) return false;
     const std::string prefix = "Загрузка буфера комбинаций";
     host_.ShowStatus(prefix + "...");
     bool ok = true;
     try {
-        const std::string bytes = ReadFileBytes(CombsBufferFile());
+        const std::string bytes = ReadFileBytes(bufferFile_);
         const int64_t count = static_cast<int64_t>(bytes.size() / sizeof(TCombination));
         combs_.Reserve(count, count);
         Progress progress(host_, prefix, count);
@@ -224,13 +228,13 @@ bool Workspace::LoadCombsBuffer(int offset, int draws) {
     return ok;
 }
 
-void Workspace::DeleteCombsBuffer() {
-    ResetCombsBufferKey();
+void TWorkingList::DeleteBuffer() {
+    ResetBufferKey();
     std::error_code ec;
-    std::filesystem::remove(CombsBufferFile(), ec);
+    std::filesystem::remove(bufferFile_, ec);
 }
 
-bool Workspace::LoadCombsList(const std::string& file) {
+bool TWorkingList::LoadFile(const std::string& file) {
     combs_.SetCount(0);
     try {
         const TFileBuffer buffer = ReadFileBuffer(file);
@@ -246,7 +250,7 @@ bool Workspace::LoadCombsList(const std::string& file) {
     }
 }
 
-bool Workspace::SaveCombsList(const std::string& file) {
+bool TWorkingList::SaveFile(const std::string& file) {
     try {
         // Formatted in hundredths, so that the window shows how far it is,
         // into room for the longest lines that nothing fills beforehand.
@@ -267,14 +271,14 @@ bool Workspace::SaveCombsList(const std::string& file) {
     }
 }
 
-bool Workspace::OpenCombsList(const std::string& file) {
+bool TWorkingList::OpenFileCommand(const std::string& file) {
     try {
         MakeUndoCopy(true);
         BusyGuard busy(host_, fmt::format("Загрузка файла \"{}\"...", file));
-        const bool ok = LoadCombsList(file);
+        const bool ok = LoadFile(file);
         if (!ok) RestoreUndoCopy(true);
         DropUndo();
-        ClearFilterLog();
+        ClearLog();
         host_.Notify(Change::List);
         return ok;
     } catch (const Error& e) {
@@ -283,12 +287,12 @@ bool Workspace::OpenCombsList(const std::string& file) {
     }
 }
 
-bool Workspace::SaveCombsListAs(const std::string& file) {
+bool TWorkingList::SaveFileCommand(const std::string& file) {
     BusyGuard busy(host_, fmt::format("Сохранение файла \"{}\"...", file));
-    return SaveCombsList(file);
+    return SaveFile(file);
 }
 
-bool Workspace::UndoLastOperation() {
+bool TWorkingList::UndoCommand() {
     if (UndoCount() == 0) return false;
     try {
         RestoreUndoCopy(true);
@@ -300,7 +304,7 @@ bool Workspace::UndoLastOperation() {
     return true;
 }
 
-std::string Workspace::CombsClipboardText(const TRowRanges& rows) const {
+std::string TWorkingList::ClipboardText(const TRowRanges& rows) const {
     int64_t total = 0;
     for (const auto& [first, last] : rows)
         total += std::max<int64_t>(
@@ -324,7 +328,7 @@ std::string Workspace::CombsClipboardText(const TRowRanges& rows) const {
     return text;
 }
 
-bool Workspace::PasteCombs(std::string_view text) {
+bool TWorkingList::PasteCommand(std::string_view text) {
     BusyGuard busy(host_, kWait);
     const int64_t count = CountTextLines(text);
     if (count == 0) return false;
@@ -339,7 +343,7 @@ bool Workspace::PasteCombs(std::string_view text) {
                 progress.Reached(i);
                 combs_[i++] = ParseCombination(line);
             });
-            ClearFilterLog();
+            ClearLog();
         } catch (const Error& e) {
             host_.ShowError(e.what());
             RestoreUndoCopy(true);
@@ -354,102 +358,77 @@ bool Workspace::PasteCombs(std::string_view text) {
     return ok;
 }
 
-std::vector<uint64_t> Workspace::LastDrawMasks(int n) const {
-    int first = 0, last = -1;
-    if (n > 0) {
-        last = archive_.High() - drawsOffset_;
-        first = std::max(last - n + 1, 0);
+bool TWorkingList::TakeUndoCopyCommand() {
+    try {
+        MakeUndoCopy(true);
+        return true;
+    } catch (const Error& e) {
+        host_.ShowError(e.what());
+        return false;
     }
-    // A combination equals a draw when both hold the same set of numbers:
-    // compare number masks, the draws' sorted for a binary search.
-    std::vector<uint64_t> drawn;
-    const TDrawsArray& draws = archive_.Draws();
-    for (int d = first; d <= last; ++d) {
-        uint64_t m = 0;
-        for (uint8_t x : draws[static_cast<size_t>(d)].Numbers) m |= uint64_t{1} << (x & 63);
-        drawn.push_back(m);
-    }
-    std::sort(drawn.begin(), drawn.end());
-    return drawn;
 }
 
-void Workspace::RemoveLastDraws(int n) {
-    BusyGuard busy(host_, RemovingDrawsStatus(n));
+bool TWorkingList::FilterStep(const TListStep& step, const TKeepFn& keep) {
     combs_.Reserve(undo_.Capacity(), 0);
-    combs_.SetCount(
-        RemoveDrawnCombs(undo_.Data(), undo_.Count(), combs_.Data(), LastDrawMasks(n), false));
-    AddFilterLogEntry(true, LastDrawsCaption, std::to_string(n));
+    if (step.SkipEmpty && undo_.Count() == 0) {
+        host_.Notify(Change::List);
+        return false;
+    }
+    combs_.SetCount(keep(undo_.Data(), undo_.Count(), combs_.Data()));
+    AddLogEntry(step.Removes, step.Caption, step.Value);
+    return true;
 }
 
-std::string Workspace::RemovingDrawsStatus(int n) {
+void TWorkingList::RemoveLastDraws(int n, const std::vector<uint64_t>& drawMasks) {
+    BusyGuard busy(host_, RemovingDrawsStatus(n));
+    FilterStep({true, LastDrawsCaption, std::to_string(n)},
+               [&](const TCombination* from, int64_t count, TCombination* to) {
+                   return RemoveDrawnCombs(from, count, to, drawMasks, false);
+               });
+}
+
+std::string TWorkingList::RemovingDrawsStatus(int n) {
     return fmt::format("Удаление из списка комбинаций {} последних тиражей...", n);
 }
 
-bool Workspace::ExcludeLastDraws(int n) {
-    try {
-        MakeUndoCopy(true);
-    } catch (const Error& e) {
-        host_.ShowError(e.what());
-        return false;
-    }
-    RemoveLastDraws(n);
+bool TWorkingList::ExcludeLastDrawsCommand(int n, const std::vector<uint64_t>& drawMasks) {
+    if (!TakeUndoCopyCommand()) return false;
+    RemoveLastDraws(n, drawMasks);
     return true;
 }
 
-void Workspace::RemoveSelectedCombs(const TRowRanges& rows) {
+void TWorkingList::RemoveRows(const TRowRanges& rows) {
     BusyGuard busy(host_, "Удаление выделенных комбинаций...");
-    combs_.Reserve(undo_.Capacity(), 0);
-    int64_t kept = 0;
-    size_t cursor = 0;
-    TCombination* out = combs_.Data();
-    for (int64_t r = 0; r < undo_.Count(); ++r)
-        if (!InRanges(rows, cursor, r)) out[kept++] = undo_[r];
-    combs_.SetCount(kept);
-    AddFilterLogEntry(true, "Выделенные комбинации", std::to_string(undo_.Count() - kept));
+    // The log names how many rows go, which is known before they go.
+    int64_t removed = 0, next = 0;
+    for (const auto& [first, last] : rows) {
+        const int64_t b = std::max(first, next), e = std::min(last + 1, undo_.Count());
+        if (b < e) removed += e - b;
+        next = std::max(next, last + 1);
+    }
+    FilterStep({true, "Выделенные комбинации", std::to_string(removed)},
+               [&](const TCombination* from, int64_t count, TCombination* to) {
+                   int64_t kept = 0;
+                   size_t cursor = 0;
+                   for (int64_t r = 0; r < count; ++r)
+                       if (!InRanges(rows, cursor, r)) to[kept++] = from[r];
+                   return kept;
+               });
 }
 
-bool Workspace::DeleteSelectedCombs(const TRowRanges& rows) {
-    try {
-        MakeUndoCopy(true);
-    } catch (const Error& e) {
-        host_.ShowError(e.what());
-        return false;
-    }
-    RemoveSelectedCombs(rows);
+bool TWorkingList::DeleteRowsCommand(const TRowRanges& rows) {
+    if (!TakeUndoCopyCommand()) return false;
+    RemoveRows(rows);
     return true;
 }
 
-bool Workspace::CombsContains(const TCombination& comb) const {
+bool TWorkingList::Contains(const TCombination& comb) const {
     for (int64_t i = 0; i < combs_.Count(); ++i)
         if (combs_[i] == comb) return true;
     return false;
 }
 
-std::vector<std::string> Workspace::FindCombInDraws(const TCombination& comb) const {
-    std::vector<std::string> lines;
-    for (int i = archive_.High(); i >= 0 && lines.size() <= 25; --i)
-        if (CountMatches(archive_[i].Numbers, comb.n) == 6)
-            lines.push_back(FormatDrawInfo(archive_[i]));
-    return lines;
-}
-
-void Workspace::ShowCombInDraws(const TCombination& comb) {
-    std::vector<std::string> lines;
-    {
-        BusyGuard busy(host_, "Поиск по архиву тиражей...");
-        lines = FindCombInDraws(comb);
-    }
-    if (lines.empty()) {
-        host_.ShowMessage(MessageKind::Information,
-                          "Выделенная комбинация не найдена архиве тиражей!");
-        return;
-    }
-    std::string text = "Выделенная комбинация найдена в следующих тиражах:\r";
-    for (const auto& l : lines) text += "\r" + l;
-    host_.ShowMessage(MessageKind::Information, text);
-}
-
-int Workspace::ShowDistinctNumbers() {
+int TWorkingList::ShowDistinctNumbersCommand() {
     int count;
     {
         BusyGuard busy(host_, kWait);
