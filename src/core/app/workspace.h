@@ -18,6 +18,7 @@
 #include "online/online_client.h"
 #include "online/script_library.h"
 #include "online/systems_catalogue.h"
+#include "scenario/scenario_script.h"
 #include "stakes/ratings.h"
 #include "stakes/regulars.h"
 #include "stakes/stake_logs.h"
@@ -333,25 +334,9 @@ class Workspace {
     int ChannelSize() const { return std::clamp(config_.ChannelSize, 1, MaxNumber); }
     int MatrixCols() const { return std::clamp(config_.MatrixCols, 1, MaxNumber); }
 
-    // The current scenario: its lines live in memory and in the current
-    // scenario file, saved after every change.
-    const std::vector<std::string>& Scenario() const { return scenario_; }
-    std::string CurrentScenarioFile() const;
-    bool LoadScenarioFile(const std::string& path, bool append);
-    bool SaveScenarioFile(const std::string& path);
-    void LoadCurrentScenario();
-    bool SaveCurrentScenario() { return SaveScenarioFile(CurrentScenarioFile()); }
-    int AppendScenarioLine(const std::string& text);
-    // Throw Error for an index outside the scenario.
-    void ReplaceScenarioLine(int index, const std::string& text);
-    const std::string& GetScenarioLine(int index) const;
-    // Deletes lines (asking first); indices in any order.
-    bool DeleteScenarioLines(std::vector<int> indices);
-    bool ClearScenario();
-    // Puts these lines in place of the whole scenario and saves it.
-    bool ReplaceScenario(const std::vector<std::string>& lines);
-    // Exchanges a line with its upper (or lower) neighbour; the new index.
-    int MoveScenarioLine(int index, bool up);
+    // The current scenario's lines and their file.
+    TScenarioScript& Scenario() { return *scenario_; }
+    const TScenarioScript& Scenario() const { return *scenario_; }
 
     // The online services: their addresses, the proxy record and the main
     // client of the draw download.
@@ -400,7 +385,7 @@ class Workspace {
     TCombList combs_;
     TCombList undo_;
     std::vector<TFilterLogEntry> filterLog_;
-    std::vector<std::string> scenario_;
+    std::unique_ptr<TScenarioScript> scenario_;
     int bufferOffset_ = -1;
     int bufferDraws_ = -1;
     uint32_t totalCombs_ = 0;

@@ -43,7 +43,7 @@ const QStringList& ScenarioRunCommands::MenuNames() {
 }
 
 bool ScenarioRunCommands::CanStart() const {
-    return !Running() && !ws_.Scenario().empty() && !ws_.Archive().Empty();
+    return !Running() && !ws_.Scenario().Lines().empty() && !ws_.Archive().Empty();
 }
 
 void ScenarioRunCommands::Register(CommandTable& commands) {
@@ -96,7 +96,7 @@ void ScenarioRunCommands::Register(CommandTable& commands) {
 void ScenarioRunCommands::Run() {
     if (!CanStart()) return;
     lastWasTest_ = false;
-    runner_->Forecast(ws_.Scenario());
+    runner_->Forecast(ws_.Scenario().Lines());
     commands_.Update();
 }
 
@@ -106,7 +106,7 @@ void ScenarioRunCommands::Test() {
         TFormTestCnt::AskTestCount(tab_.window(), tessara::TScenarioRunner::MaxTestCount(ws_));
     if (count <= 0) return;
     lastWasTest_ = true;
-    runner_->Test(ws_.Scenario(), count);
+    runner_->Test(ws_.Scenario().Lines(), count);
     commands_.Update();
 }
 
