@@ -17,6 +17,7 @@
 #include "model/files.h"
 #include "online/system_files.h"
 #include "scenario/code_counts.h"
+#include "scenario/run_rules.h"
 #include "scenario/step_list.h"
 #include "stakes/ratings.h"
 #include "stakes/stake_record.h"
@@ -593,19 +594,18 @@ TEST(ScenarioLevels, ColumnsAndTests) {
         TFilterPart part;
         part.LevelMode = static_cast<uint8_t>(c.mode);
         part.LevelValue = c.value;
-        EXPECT_EQ(TScenarioRunner::LevelMatches(part, row, 7), c.expected)
-            << c.mode << " " << c.value;
+        EXPECT_EQ(LevelMatches(part, row, 7), c.expected) << c.mode << " " << c.value;
     }
     // A "-" reads as 65535 in the upper-bound tests.
     TFilterPart upper;
     upper.LevelMode = 29;
     upper.LevelValue = "70000";
-    EXPECT_TRUE(TScenarioRunner::LevelMatches(upper, row, 7));
+    EXPECT_TRUE(LevelMatches(upper, row, 7));
     // The list tests read the column strictly.
     TFilterPart list;
     list.LevelMode = 30;
     list.LevelValue = "1";
-    EXPECT_THROW(TScenarioRunner::LevelMatches(list, row, 7), Error);
+    EXPECT_THROW(LevelMatches(list, row, 7), Error);
 }
 
 }  // namespace

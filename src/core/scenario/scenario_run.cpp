@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <type_traits>
 
 #include "app/workspace.h"
 #include "base/host.h"
@@ -14,7 +13,9 @@
 #include "model/error.h"
 #include "model/game.h"
 #include "scenario/code_counts.h"
+#include "scenario/counted_loop.h"
 #include "scenario/filter_sets.h"
+#include "scenario/run_rules.h"
 #include "scenario/run_timing.h"
 #include "scenario/step_list.h"
 #include "stakes/stake_cost.h"
@@ -47,144 +48,6 @@ constexpr const char* kBannerStop =
 
 const std::string kEquals(94, '=');
 const std::string kDashes(94, '-');
-
-// The columns of a value-table row as the engine reads them.
-enum {
-    cValue,
-    cCount,
-    cCountPct,
-    cDev,
-    cDevPct,
-    cDepth,
-    cDepthPct,
-    cWeight,
-    cPrdMin,
-    cPrd,
-    cPrdMax
-};
-
-std::string Trim(std::string_view s) {
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    const size_t e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
-
-int32_t IntOr(const std::string& text, int32_t def) {
-    int32_t v;
-    return TryStrToInt(Trim(text), v) ? v : def;
-}
-double NumberOr(const std::string& text, double def) {
-    double v;
-    return TryParseFloat(Trim(text), v) ? v : def;
-}
-int32_t StrictInt(const std::string& text) {
-    int32_t v;
-    if (!TryStrToInt(Trim(text), v))
-        throw Error(fmt::format("\"{}\" не является целым числом", text));
-    return v;
-}
-double StrictNumber(const std::string& text) {
-    double v;
-    if (!TryParseFloat(Trim(text), v)) throw Error(fmt::format("\"{}\" не является числом", text));
-    return v;
-}
-
-std::vector<std::string> ListElements(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ',' || text[i] == ';') {
-            out.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return out;
-}
-
-// Which column a level mode reads, and how.
-enum class TLevelTest {
-    Always,
-    AtLeastInt,
-    AtLeastNumber,
-    AtMostInt,
-    AtMostNumber,
-    AtMostNumberZero,
-    InListInt,
-    InListNumber,
-    ValueInList
-};
-struct TLevelRule {
-    TLevelTest Test;
-    int Column;
-};
-TLevelRule LevelRule(int mode) {
-    switch (mode) {
-        case 1:
-            return {TLevelTest::AtLeastInt, cDepth};
-        case 2:
-            return {TLevelTest::AtLeastNumber, cDepthPct};
-        case 3:
-            return {TLevelTest::AtMostInt, cDepth};
-        case 4:
-            return {TLevelTest::AtMostNumber, cDepthPct};
-        case 5:
-            return {TLevelTest::InListInt, cDepth};
-        case 6:
-            return {TLevelTest::InListNumber, cDepthPct};
-        case 7:
-            return {TLevelTest::AtLeastInt, cDev};
-        case 8:
-            return {TLevelTest::AtLeastNumber, cDevPct};
-        case 9:
-            return {TLevelTest::AtMostInt, cDev};
-        case 10:
-            return {TLevelTest::AtMostNumber, cDevPct};
-        case 11:
-            return {TLevelTest::InListInt, cDev};
-        case 12:
-            return {TLevelTest::InListNumber, cDevPct};
-        case 13:
-            return {TLevelTest::AtLeastInt, cCount};
-        case 14:
-            return {TLevelTest::AtLeastNumber, cCountPct};
-        case 15:
-            return {TLevelTest::AtMostInt, cCount};
-        case 16:
-            return {TLevelTest::AtMostNumber, cCountPct};
-        case 17:
-            return {TLevelTest::InListInt, cCount};
-        case 18:
-            return {TLevelTest::InListNumber, cCountPct};
-        case 19:
-            return {TLevelTest::AtLeastNumber, cWeight};
-        case 20:
-            return {TLevelTest::AtMostNumberZero, cWeight};
-        case 21:
-            return {TLevelTest::InListNumber, cWeight};
-        case 22:
-            return {TLevelTest::AtLeastInt, cPrdMin};
-        case 23:
-            return {TLevelTest::AtMostInt, cPrdMin};
-        case 24:
-            return {TLevelTest::InListInt, cPrdMin};
-        case 25:
-            return {TLevelTest::AtLeastNumber, cPrd};
-        case 26:
-            return {TLevelTest::AtMostNumberZero, cPrd};
-        case 27:
-            return {TLevelTest::InListNumber, cPrd};
-        case 28:
-            return {TLevelTest::AtLeastInt, cPrdMax};
-        case 29:
-            return {TLevelTest::AtMostInt, cPrdMax};
-        case 30:
-            return {TLevelTest::InListInt, cPrdMax};
-        case 31:
-            return {TLevelTest::ValueInList, cValue};
-        default:
-            return {TLevelTest::Always, cValue};
-    }
-}
 
 }  // namespace
 
@@ -474,7 +337,7 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
             }
             fullList_ = ws_.Combs();
             fullKey_ = params;
-            fullVersion_ = ++versions_;
+            fullVersion_ = NewListKey();
         }
         ws_.ClearFilterLog();
     }
@@ -496,7 +359,7 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
                 exclList_.Reserve(fullList_.Capacity(), 0);
                 exclList_.SetCount(RemoveDrawnCombs(fullList_.Data(), fullList_.Count(),
                                                     exclList_.Data(), ws_.LastDrawMasks(n), true));
-                exclVersion_ = ++versions_;
+                exclVersion_ = NewListKey();
                 exclFrom_ = fullVersion_;
                 Lend(exclList_);
                 ws_.AddFilterLogEntry(true, Workspace::LastDrawsCaption, std::to_string(n));
@@ -511,7 +374,7 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
             ws_.GetHost().Notify(Change::List);
             ws_.RemoveLastDraws(n);
             exclList_ = ws_.Combs();
-            exclVersion_ = ++versions_;
+            exclVersion_ = NewListKey();
             exclFrom_ = 0;
             exclOffset_ = offset;
             exclDraws_ = n;
@@ -664,76 +527,9 @@ std::vector<uint8_t> TScenarioRunner::DistinctNumbers(size_t limit) const {
 
 bool TScenarioRunner::StopRuleHit(const TFilterPart& part, const TStatValues& v, int step,
                                   bool multi) {
-    return StopRuleHit(part, v, step, multi, ws_.CombsCount(), [this](size_t limit) {
-        return static_cast<int>(DistinctNumbers(limit).size());
-    });
-}
-
-template <typename Distinct>
-bool TScenarioRunner::StopRuleHit(const TFilterPart& part, const TStatValues& v, int step,
-                                  bool multi, int64_t count, Distinct distinct) {
-    const int mode = part.StopMode;
-    const int32_t value = part.StopValue;
-    switch (mode) {
-        case 1:  // SC
-            return !multi && value >= count;
-        case 2: {  // SE
-            if (multi) return false;
-            if (count <= 1) return true;
-            const int maxStake = MaxStakeLength(ws_.Config());
-            const int t = value >= 7 && value <= maxStake ? value : maxStake;
-            return distinct(static_cast<size_t>(t) + 1) <= t;
-        }
-        case 4:  // ST
-            return step >= value;
-        case 5: {  // SV
-            const int32_t c = IntOr(v[cCount], 0);
-            return part.BottomUp ? c >= value : c <= value;
-        }
-        case 6: {  // SP
-            const double p = NumberOr(v[cCountPct], 0);
-            return part.BottomUp ? p >= value : p <= value;
-        }
-        default:  // SF, SZ
-            return false;
-    }
-}
-
-bool TScenarioRunner::LevelMatches(const TFilterPart& part, const TStatValues& values,
-                                   int32_t number) {
-    const TLevelRule rule = LevelRule(part.LevelMode);
-    const std::string& cell = values[static_cast<size_t>(rule.Column)];
-    switch (rule.Test) {
-        case TLevelTest::Always:
-            return true;
-        case TLevelTest::AtLeastInt:
-            return IntOr(cell, 0) >= IntOr(part.LevelValue, 0);
-        case TLevelTest::AtLeastNumber:
-            return NumberOr(cell, 0) >= IntOr(part.LevelValue, 0);
-        case TLevelTest::AtMostInt:
-            return IntOr(cell, 65535) <= IntOr(part.LevelValue, 0);
-        case TLevelTest::AtMostNumber:
-            return NumberOr(cell, 65535) <= IntOr(part.LevelValue, 0);
-        case TLevelTest::AtMostNumberZero:
-            return NumberOr(cell, 0) <= IntOr(part.LevelValue, 0);
-        case TLevelTest::InListInt: {
-            const int32_t c = StrictInt(cell);
-            for (const std::string& e : ListElements(part.LevelValue))
-                if (StrictInt(e) == c) return true;
-            return false;
-        }
-        case TLevelTest::InListNumber: {
-            const double c = StrictNumber(cell);
-            for (const std::string& e : ListElements(part.LevelValue))
-                if (StrictNumber(e) == c) return true;
-            return false;
-        }
-        case TLevelTest::ValueInList:
-            for (const std::string& e : ListElements(part.LevelValue))
-                if (StrictInt(e) == number) return true;
-            return false;
-    }
-    return false;
+    return tessara::StopRuleHit(
+        part, v, step, multi, ws_.CombsCount(), MaxStakeLength(ws_.Config()),
+        [this](size_t limit) { return static_cast<int>(DistinctNumbers(limit).size()); });
 }
 
 bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat& matcher,
@@ -884,88 +680,6 @@ void TScenarioRunner::ApplyFilterPart(const TFilterPart& part) {
     }
 }
 
-namespace {
-
-// A single-select loop over a list counted by the codes of a one-value
-// statistic: what is alive is a set of codes.
-class TCodesCounter {
-  public:
-    TCodesCounter(TCodeCounts& counts, TValueColumns& columns, TCustomStat& stat, int method,
-                  bool numbers, bool exclude, const TStepSource& source)
-        : counts_(counts),
-          columns_(columns),
-          stat_(stat),
-          method_(method),
-          numbers_(numbers),
-          exclude_(exclude),
-          source_(source),
-          wanted_(static_cast<size_t>(stat.CodeCount()), 0) {}
-    bool KnowsNumbers() const { return counted_; }
-    void Want(const TCombList& list, const TStatDraw& row, int ref, bool sorted) {
-        if (!counted_) {
-            // A column is made once a long list is to be coded; the codes
-            // of a start list are kept with it instead.
-            if (source_.Key == 0 && list.Count() >= (int64_t{1} << 20))
-                columns_.Prepare(method_, stat_);
-            counts_.Count(list, stat_, method_, columns_, numbers_, source_);
-            counted_ = true;
-            alive_ = counts_.AllAlive();
-            next_ = alive_;
-        }
-        stat_.WantedCodes({row}, ref, sorted, wanted_.data());
-        for (size_t v = 0; v < alive_.size(); ++v)
-            next_[v] = alive_[v] && (wanted_[v] != 0) != exclude_;
-        left_ = counts_.Total(next_);
-    }
-    int64_t Left() const { return left_; }
-    void Take() { alive_.swap(next_); }
-    int DistinctNumbers(int limit) const { return counts_.DistinctNumbers(alive_, limit); }
-    int64_t Apply(const TCombination*, TCombination* dst) const {
-        return counts_.Apply(dst, alive_);
-    }
-    const TCodeCounts::TAlive& Alive() const { return alive_; }
-
-  private:
-    TCodeCounts& counts_;
-    TValueColumns& columns_;
-    TCustomStat& stat_;
-    int method_;
-    bool numbers_, exclude_, counted_ = false;
-    TStepSource source_;
-    TCodeCounts::TAlive alive_, next_;
-    std::vector<uint8_t> wanted_;
-    int64_t left_ = 0;
-};
-
-// The same for a statistic with several values per combination: what is
-// alive is the list of the combinations left.
-class TStepsCounter {
-  public:
-    TStepsCounter(TStepList& steps, TCustomStat& stat, bool exclude, const TStepSource& source)
-        : steps_(steps), stat_(stat), exclude_(exclude), source_(source) {}
-    bool KnowsNumbers() const { return started_; }
-    void Want(const TCombList& list, const TStatDraw& row, int ref, bool sorted) {
-        if (!started_) {
-            steps_.Start(list, stat_, source_);
-            started_ = true;
-        }
-        left_ = steps_.Left(row, ref, sorted, exclude_);
-    }
-    int64_t Left() const { return left_; }
-    void Take() { steps_.Take(); }
-    int DistinctNumbers(int limit) const { return steps_.DistinctNumbers(limit); }
-    int64_t Apply(const TCombination*, TCombination* dst) const { return steps_.Apply(dst); }
-
-  private:
-    TStepList& steps_;
-    TCustomStat& stat_;
-    bool exclude_, started_ = false;
-    TStepSource source_;
-    int64_t left_ = 0;
-};
-
-}  // namespace
-
 // The single-select loop of a counted list: every step is worked out from
 // the counts (the same log, filter history, undos and stops as filtering
 // row by row), and the rows that stay applied are applied in one more pass.
@@ -978,17 +692,16 @@ bool TScenarioRunner::ApplySingleCounted(const TFilterPart& part, const TValueTa
         // The codes counted last are counted anew: what they made is
         // forgotten rather than looked up in codes no longer there.
         if (madeKind_ == TMade::Codes) ForgetMade();
-        TCodesCounter counter(codeCounts_, columns_, matcher, method, numbers, exclude,
-                              StartListSource(false));
+        TCodesLoop counter(codeCounts_, columns_, matcher, method, numbers, exclude,
+                           StartListSource(false));
         return RunCountedSteps(part, table, matcher, counter);
     }
-    TStepsCounter counter(stepList_, matcher, exclude, StartListSource(matcher.HasValueBits()));
+    TStepsLoop counter(stepList_, matcher, exclude, StartListSource(matcher.HasValueBits()));
     return RunCountedSteps(part, table, matcher, counter);
 }
 
-template <typename Counter>
 bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable& table,
-                                      TCustomStat& matcher, Counter& counter) {
+                                      TCustomStat& matcher, TCountedLoop& counter) {
     const int method = part.Method;
     const int rowCount = static_cast<int>(table.Rows.size());
     const bool exclude = !part.KeepSelected;
@@ -999,7 +712,8 @@ bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable
     bool changed = false;
     int64_t count = ws_.CombsCount();
     int step = 0;
-    auto distinct = [&](size_t limit) {
+    const int maxStake = MaxStakeLength(ws_.Config());
+    const auto distinct = [&](size_t limit) {
         if (!counter.KnowsNumbers()) return static_cast<int>(DistinctNumbers(limit).size());
         return counter.DistinctNumbers(static_cast<int>(limit));
     };
@@ -1009,7 +723,7 @@ bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable
             const TValueTableRow& row =
                 table.Rows[static_cast<size_t>(part.BottomUp ? rowCount - 1 - visit : visit)];
             const TStatValues values = RowValues(&row);
-            if (StopRuleHit(part, values, step, false, count, distinct)) break;
+            if (tessara::StopRuleHit(part, values, step, false, count, maxStake, distinct)) break;
             if (PollStop()) break;
             if (!LevelMatches(part, values, matcher.ParseValue(values[cValue]))) continue;
             LogRow(fmt::format("Шаг {:03d}. Выделение строки: ", step + 1).c_str(), values);
@@ -1056,9 +770,9 @@ bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable
         TCombList& list = ws_.Combs();
         const TCombList& undo = ws_.Undo();
         list.Reserve(undo.Capacity(), 0);
-        list.SetCount(counter.Apply(undo.Data(), list.Data()));
-        if constexpr (std::is_same_v<Counter, TCodesCounter>)
-            RememberMade(counter.Alive());
+        list.SetCount(counter.Apply(list.Data()));
+        if (const TCodeCounts::TAlive* codes = counter.AliveCodes())
+            RememberMade(*codes);
         else
             RememberMade(stepList_);
         ws_.GetHost().Notify(Change::List);

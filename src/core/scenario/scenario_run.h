@@ -19,6 +19,7 @@
 namespace tessara {
 
 class Workspace;
+class TCountedLoop;
 
 // What a running scenario shows: the panels of the scenario tab's status bar
 // and the state of the run.
@@ -81,11 +82,6 @@ class TScenarioRunner {
     // The bytes the value columns of the run hold now.
     size_t ColumnBytes() const { return columns_.Bytes(); }
 
-    // The level test of one value-table row (number: the value as a plain
-    // integer, 0 otherwise). Throws Error for a list element or a column
-    // text that does not convert.
-    static bool LevelMatches(const TFilterPart& part, const TStatValues& values, int32_t number);
-
     // Where the time went (seconds), for the benchmark.
     struct TTimings {
         double StartLists = 0, Tables = 0, Filtering = 0, Stakes = 0;
@@ -136,18 +132,12 @@ class TScenarioRunner {
     void ForgetMade() { madeKind_ = TMade::None; }
     void ApplyFilterPart(const TFilterPart& part);
     bool StopRuleHit(const TFilterPart& part, const TStatValues& values, int step, bool multi);
-    // The same over a list of count combinations whose distinct numbers,
-    // counted up to a limit, come from distinct.
-    template <typename Distinct>
-    bool StopRuleHit(const TFilterPart& part, const TStatValues& values, int step, bool multi,
-                     int64_t count, Distinct distinct);
     // Single-select loops that count the list instead of filtering it row by
     // row: one-value statistics by code, the others on a list of their own.
     bool ApplySingleCounted(const TFilterPart& part, const TValueTable& table,
                             TCustomStat& matcher);
-    template <typename Counter>
     bool RunCountedSteps(const TFilterPart& part, const TValueTable& table, TCustomStat& matcher,
-                         Counter& counter);
+                         TCountedLoop& counter);
     bool FilterBy(const TFilterPart& part, int method, TCustomStat& matcher,
                   const TStatDrawArray& rows, const std::vector<std::string>& texts);
     // The filtering of a start list kept for the run by what was worked out
@@ -187,11 +177,11 @@ class TScenarioRunner {
     std::optional<TCombsGenerateParams> fullKey_;
     TCombList exclList_;
     int exclOffset_ = -1, exclDraws_ = -1;
-    // Each list made for the cache gets a new version: the key under which
-    // what is worked out for it may be kept while it is unchanged.
-    // The list without the latest draws is the full one of version
-    // exclFrom_ less those draws.
-    uint64_t versions_ = 0, fullVersion_ = 0, exclVersion_ = 0, exclFrom_ = 0;
+    // Each list made for the cache gets a new key (NewListKey): what is
+    // worked out for it may be kept under it while it is unchanged.
+    // The list without the latest draws is the full one of key exclFrom_
+    // less those draws.
+    uint64_t fullVersion_ = 0, exclVersion_ = 0, exclFrom_ = 0;
     // What the last counted filtering made the working list of.
     enum class TMade { None, Bits, Codes };
     TMade madeKind_ = TMade::None;

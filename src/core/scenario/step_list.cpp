@@ -11,6 +11,11 @@
 
 namespace tessara {
 
+uint64_t NewListKey() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 namespace {
 
 // Runs part(begin, end) over slices of n items on the filtering threads,
@@ -131,14 +136,15 @@ bool TStepList::Build(TPlanes& p, const TCombination* src, int64_t n) {
 TStepList::TPlanes* TStepList::PlanesFor(const TCombination* data, int64_t count, TCustomStat& stat,
                                          uint64_t key) {
     const TValueBits kind = stat.ValueBitsKind();
-    const auto matches = [&](const TPlanes& p) {
-        return p.Key == key && p.Kind == kind && p.Data == data && p.Count == count;
-    };
+    // A key names one list for good: the planes kept under it are that
+    // list's wherever its buffer is now.
+    const auto matches = [&](const TPlanes& p) { return p.Key == key && p.Kind == kind; };
     TPlanes* slot = &kept_[2];
     if (key != 0) {
         for (size_t i = 0; i < 2; ++i)
             if (matches(kept_[i])) {
                 kept_[i].Used = ++clock_;
+                kept_[i].Data = data;
                 return &kept_[i];
             }
         slot = kept_[0].Used <= kept_[1].Used ? &kept_[0] : &kept_[1];
