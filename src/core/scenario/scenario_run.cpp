@@ -117,15 +117,11 @@ void TScenarioRunner::End() {
     log_.Close();
     // The cached lists hold 30 MB each; a finished run lets them go. A
     // list lent to the working list stays there.
-    lent_ = nullptr;
-    lentData_ = nullptr;
+    starts_.Release();
+    ForgetMade();
     stepList_.Clear();
     codeCounts_.Clear();
     columns_.Clear();
-    fullList_.Clear();
-    exclList_.Clear();
-    fullKey_.reset();
-    exclOffset_ = exclDraws_ = -1;
 }
 
 void TScenarioRunner::Banner(int offset) {
@@ -196,14 +192,14 @@ bool TScenarioRunner::Test(const std::vector<std::string>& lines, int count) {
 
 void TScenarioRunner::RunScenarioPass() {
     ws_.AppendSeparator();
-    exclOffset_ = exclDraws_ = -1;
+    starts_.ForgetExcl();
     ws_.DeleteCombsBuffer();
     ws_.Stats().SaveWeights();
     struct Restore {
         TScenarioRunner& r;
         ~Restore() {
             r.ws_.Stats().RestoreWeights();
-            r.exclOffset_ = r.exclDraws_ = -1;
+            r.starts_.ForgetExcl();
             r.ws_.DeleteCombsBuffer();
         }
     } restore{*this};
@@ -324,10 +320,12 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
         // The full list of the same settings is lent rather than made anew,
         // and the list without the latest draws at hand replaces it.
         const bool exclAtHand = type == scExcl && options.DrawsExclude > 0 &&
-                                exclOffset_ == ws_.DrawsOffset() &&
-                                exclDraws_ == options.DrawsExclude;
-        if (fullKey_ && *fullKey_ == params) {
-            Lend(exclAtHand ? exclList_ : fullList_);
+                                starts_.HasExcl(ws_.DrawsOffset(), options.DrawsExclude);
+        if (starts_.HasFull(params)) {
+            if (exclAtHand)
+                starts_.LendExcl(ws_.Combs());
+            else
+                starts_.LendFull(ws_.Combs());
             exclSet = exclAtHand;
         } else {
             if (!ws_.GenerateCombs(false, params)) {
@@ -335,37 +333,28 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
                 state_.StopRequested = true;
                 return;
             }
-            fullList_ = ws_.Combs();
-            fullKey_ = params;
-            fullVersion_ = NewListKey();
+            starts_.KeepFull(ws_.Combs(), params);
         }
         ws_.ClearFilterLog();
     }
     if (PollStop()) return;
     if (type == scExcl && options.DrawsExclude > 0) {
         const int offset = ws_.DrawsOffset(), n = options.DrawsExclude;
-        if (exclOffset_ == offset && exclDraws_ == n) {
+        if (starts_.HasExcl(offset, n)) {
             if (!exclSet) {
                 ReclaimLent(false);
-                Lend(exclList_);
+                starts_.LendExcl(ws_.Combs());
             }
-        } else if (type == scExcl && fullKey_ && params.Mode != gmFromFile) {
+        } else if (type == scExcl && starts_.HasAnyFull() && params.Mode != gmFromFile) {
             // A generated list is in lexicographic order: the list without
             // the draws is copied from the full one in runs, and lent.
             ws_.GetHost().Notify(Change::List);
             ReclaimLent(false);
             {
                 BusyGuard busy(ws_.GetHost(), Workspace::RemovingDrawsStatus(n));
-                exclList_.Reserve(fullList_.Capacity(), 0);
-                exclList_.SetCount(RemoveDrawnCombs(fullList_.Data(), fullList_.Count(),
-                                                    exclList_.Data(), ws_.LastDrawMasks(n), true));
-                exclVersion_ = NewListKey();
-                exclFrom_ = fullVersion_;
-                Lend(exclList_);
+                starts_.MakeExcl(ws_.Combs(), offset, n, ws_.LastDrawMasks(n));
                 ws_.AddFilterLogEntry(true, Workspace::LastDrawsCaption, std::to_string(n));
             }
-            exclOffset_ = offset;
-            exclDraws_ = n;
         } else {
             // The list is the full one: it can become the undo copy instead
             // of being copied into it.
@@ -373,11 +362,7 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
             ws_.MoveListToUndo();
             ws_.GetHost().Notify(Change::List);
             ws_.RemoveLastDraws(n);
-            exclList_ = ws_.Combs();
-            exclVersion_ = NewListKey();
-            exclFrom_ = 0;
-            exclOffset_ = offset;
-            exclDraws_ = n;
+            starts_.KeepExcl(ws_.Combs(), offset, n);
         }
     }
     ws_.GetHost().Notify(Change::List);
@@ -389,31 +374,18 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
     }
 }
 
-void TScenarioRunner::Lend(TCombList& cache) {
-    lentCount_ = cache.Count();
-    swap(ws_.Combs(), cache);
-    // The list's own buffer waits in the cache's place.
-    lent_ = &cache;
-    lentData_ = ws_.Combs().Data();
-}
-
 void TScenarioRunner::RememberMade(const TStepList& steps) {
     madeKind_ = steps.AliveInParent(madeParent_, madeBits_) ? TMade::Bits : TMade::None;
-    madeData_ = ws_.Combs().Data();
-    madeCount_ = ws_.CombsCount();
 }
 
 void TScenarioRunner::RememberMade(const TCodeCounts::TAlive& alive) {
     madeKind_ = TMade::Codes;
     madeCodes_ = alive;
-    madeData_ = ws_.Combs().Data();
-    madeCount_ = ws_.CombsCount();
 }
 
 TStepSource TScenarioRunner::StartListSource(bool byBits) {
     TStepSource source;
-    if (madeKind_ != TMade::None && ws_.Combs().Data() == madeData_ &&
-        ws_.Combs().Count() == madeCount_) {
+    if (madeKind_ != TMade::None) {
         // Only value bits are looked up there: codes are counted faster
         // from the list itself.
         if (!byBits) return source;
@@ -426,48 +398,11 @@ TStepSource TScenarioRunner::StartListSource(bool byBits) {
         }
         return source;
     }
-    if (!lent_ || ws_.Combs().Data() != lentData_ || ws_.Combs().Count() != lentCount_)
-        return source;
-    if (lent_ == &fullList_) {
-        source.Key = fullVersion_;
-    } else if (lent_ == &exclList_) {
-        source.Key = exclVersion_;
-        if (exclFrom_ != 0 && exclFrom_ == fullVersion_ && fullKey_) {
-            source.ParentData = fullList_.Data();
-            source.ParentCount = fullList_.Count();
-            source.ParentKey = fullVersion_;
-        }
-    }
-    return source;
+    return starts_.SourceOf(ws_.Combs());
 }
 
 void TScenarioRunner::ReclaimLent(bool undoOnly) {
-    if (!lent_) return;
-    if (ws_.Undo().Data() == lentData_) {
-        swap(ws_.Undo(), *lent_);
-        ws_.Undo().SetCount(0);
-    } else if (ws_.Combs().Data() == lentData_) {
-        if (undoOnly) return;  // only read from where it is
-        swap(ws_.Combs(), *lent_);
-        ws_.Combs().SetCount(0);
-    } else {
-        // Not held by the lists any more: the cache holds no list now.
-        if (lent_ == &fullList_) {
-            fullKey_.reset();
-            fullVersion_ = 0;
-        }
-        if (lent_ == &exclList_) {
-            exclOffset_ = exclDraws_ = -1;
-            exclVersion_ = 0;
-        }
-        lent_->SetCount(0);
-        lent_ = nullptr;
-        lentData_ = nullptr;
-        return;
-    }
-    lent_->SetCount(lentCount_);
-    lent_ = nullptr;
-    lentData_ = nullptr;
+    starts_.Reclaim(ws_.Combs(), ws_.Undo(), undoOnly);
 }
 
 const TValueTable& TScenarioRunner::Table(const TFilterPart& part) {
@@ -559,6 +494,7 @@ bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat&
     if (!ok) {
         // The filter has shown its error: the list goes back to what it was
         // and the run winds down.
+        ForgetMade();
         ws_.RestoreUndoCopy(false);
         state_.StopRequested = true;
     }

@@ -12,6 +12,7 @@
 #include "scenario/code_counts.h"
 #include "scenario/scenario_log.h"
 #include "scenario/script_line.h"
+#include "scenario/start_lists.h"
 #include "scenario/step_list.h"
 #include "stats/value_columns.h"
 #include "stats/value_table.h"
@@ -114,10 +115,9 @@ class TScenarioRunner {
     void RunScenarioPass();
     void RunScriptLine(int index, const std::string& text);
     void PrepareStartList(const TScriptOptions& options);
-    // A start list at hand is lent to the working list, not copied; it is
-    // taken back before anything writes into the buffer that holds it
-    // (undoOnly: only from the undo copy, when the list itself is read).
-    void Lend(TCombList& cache);
+    // A start list lent to the working list is taken back before anything
+    // writes into the buffer that holds it (undoOnly: only from the undo
+    // copy, when the list itself is read).
     void ReclaimLent(bool undoOnly);
     // Where the working list comes from: a cached list, untouched, under
     // its version (the list without the latest draws with the full list as
@@ -125,8 +125,9 @@ class TScenarioRunner {
     // counted filtering of such a list has just made of it, as the bits it
     // kept. Empty otherwise.
     TStepSource StartListSource(bool byBits);
-    // The working list has just been made by a counted filtering (or has
-    // changed otherwise: Forget).
+    // The working list has just been made by a counted filtering; every
+    // other change of it in the run forgets that (Forget), so what is
+    // remembered always describes the list as it is.
     void RememberMade(const TStepList& steps);
     void RememberMade(const TCodeCounts::TAlive& alive);
     void ForgetMade() { madeKind_ = TMade::None; }
@@ -171,28 +172,14 @@ class TScenarioRunner {
     TCodeCounts codeCounts_;
     TStepList stepList_;
 
-    // Lists at hand: the full list of the generation settings, and the list
-    // without the latest draws under (offset, draws). Cleared every pass.
-    TCombList fullList_;
-    std::optional<TCombsGenerateParams> fullKey_;
-    TCombList exclList_;
-    int exclOffset_ = -1, exclDraws_ = -1;
-    // Each list made for the cache gets a new key (NewListKey): what is
-    // worked out for it may be kept under it while it is unchanged.
-    // The list without the latest draws is the full one of key exclFrom_
-    // less those draws.
-    uint64_t fullVersion_ = 0, exclVersion_ = 0, exclFrom_ = 0;
+    // The start lists at hand; the one without draws is made anew every pass.
+    TStartLists starts_;
     // What the last counted filtering made the working list of.
     enum class TMade { None, Bits, Codes };
     TMade madeKind_ = TMade::None;
     TStepSource madeParent_;
     std::vector<uint64_t> madeBits_;
     TCodeCounts::TAlive madeCodes_;  // the codes kept, till the bits are asked for
-    const TCombination* madeData_ = nullptr;
-    int64_t madeCount_ = 0;
-    TCombList* lent_ = nullptr;
-    const TCombination* lentData_ = nullptr;
-    int64_t lentCount_ = 0;
     // The last value table in its computed order, and what it was made of.
     TValueTable table_;
     TTableKey tableKey_;
