@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "app/workspace.h"
 #include "combs/comb_list.h"
@@ -23,6 +24,7 @@
 #include "stakes/stake_record.h"
 #include "stakes_test_support.h"
 #include "stat_test_support.h"
+#include "stats/custom_stat.h"
 #include "stats/value_columns.h"
 
 namespace tessara {
@@ -291,6 +293,42 @@ TEST(ScenarioGolden, StakesFileAndLog) {
 
 namespace {
 
+// The run with its single-select loops filtering the list row by row, one
+// filter per row as a user would, and multi-select filters never counted:
+// what the counted loops must match.
+class TRowByRowRunner : public TScenarioRunner {
+  public:
+    explicit TRowByRowRunner(Workspace& ws) : TScenarioRunner(ws), ws_(ws) {}
+
+  protected:
+    bool CountsFilters() const override { return false; }
+    void ApplySingleSelect(const TFilterPart& part, const TValueTable& table,
+                           TCustomStat& matcher) override {
+        const int rowCount = static_cast<int>(table.Rows.size());
+        int step = 0;
+        for (int visit = 0; visit < rowCount; ++visit) {
+            if (PollStop()) break;
+            const TValueTableRow& row =
+                table.Rows[static_cast<size_t>(part.BottomUp ? rowCount - 1 - visit : visit)];
+            const TStatValues values = RowValues(&row);
+            if (StopRuleHit(part, values, step, false)) break;
+            if (PollStop()) break;
+            if (!LevelMatches(part, values, matcher.ParseValue(values[cValue]))) continue;
+            LogRow(fmt::format("Шаг {:03d}. Выделение строки: ", step + 1).c_str(), values);
+            if (!FilterBy(part, part.Method, matcher, {row.Row}, {values[cValue]})) return;
+            if (ws_.CombsCount() == 0) {
+                Undo();
+                if (part.StopMode == 3) break;  // SZ
+            } else {
+                ++step;
+            }
+        }
+    }
+
+  private:
+    Workspace& ws_;
+};
+
 struct TCountingOutcome {
     std::string Stakes, Log, History, List, Messages;
 };
@@ -306,9 +344,10 @@ TCountingOutcome RunCountingLine(const std::string& line, bool counting) {
     ws.Archive().Draws() = test::RandomDraws(60, 7);
     ws.RegisterStats();
     ws.SetGenerateDefaults({gmOnlyMine, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"});
-    TScenarioRunner runner(ws);
+    std::unique_ptr<TScenarioRunner> made =
+        counting ? std::make_unique<TScenarioRunner>(ws) : std::make_unique<TRowByRowRunner>(ws);
+    TScenarioRunner& runner = *made;
     runner.SetRandomSeed(3);
-    runner.SetCountingPath(counting);
     runner.Log().SetEnabled(true);
     runner.Log().Now = [] { return std::tm{}; };
     runner.Test({line}, 2);

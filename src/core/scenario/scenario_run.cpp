@@ -477,9 +477,10 @@ bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat&
         log_.Write(fmt::format(kListSize, ws_.CombsCount()));
         return true;
     }
-    const TStepSource source = countingPath_ && (matcher.CodeCount() > 0 || matcher.HasValueBits())
-                                   ? StartListSource(matcher.CodeCount() == 0)
-                                   : TStepSource{};
+    const TStepSource source =
+        CountsFilters() && (matcher.CodeCount() > 0 || matcher.HasValueBits())
+            ? StartListSource(matcher.CodeCount() == 0)
+            : TStepSource{};
     const bool counted = source.Key != 0 || source.Alive;
     ForgetMade();
     // The filter rewrites the whole list from the undo copy, so the list's
@@ -594,31 +595,17 @@ void TScenarioRunner::ApplyFilterPart(const TFilterPart& part) {
         if (FilterBy(part, method, *matcher, selected, texts) && ws_.CombsCount() == 0) Undo();
         return;
     }
-    if (countingPath_) {
-        ApplySingleCounted(part, table, *matcher);
-        return;
-    }
-    for (int visit = 0; visit < rowCount; ++visit) {
-        if (PollStop()) break;
-        const TValueTableRow& row = rowAt(visit);
-        const TStatValues values = RowValues(&row);
-        if (StopRuleHit(part, values, step, false)) break;
-        if (PollStop()) break;
-        if (!LevelMatches(part, values, matcher->ParseValue(values[cValue]))) continue;
-        LogRow(fmt::format("Шаг {:03d}. Выделение строки: ", step + 1).c_str(), values);
-        if (!FilterBy(part, method, *matcher, {row.Row}, {values[cValue]})) return;
-        if (ws_.CombsCount() == 0) {
-            Undo();
-            if (part.StopMode == 3) break;  // SZ
-        } else {
-            ++step;
-        }
-    }
+    ApplySingleSelect(part, table, *matcher);
 }
 
 // The single-select loop of a counted list: every step is worked out from
 // the counts (the same log, filter history, undos and stops as filtering
 // row by row), and the rows that stay applied are applied in one more pass.
+void TScenarioRunner::ApplySingleSelect(const TFilterPart& part, const TValueTable& table,
+                                        TCustomStat& matcher) {
+    ApplySingleCounted(part, table, matcher);
+}
+
 bool TScenarioRunner::ApplySingleCounted(const TFilterPart& part, const TValueTable& table,
                                          TCustomStat& matcher) {
     const int method = part.Method;

@@ -60,7 +60,7 @@ struct TRunStake {
 class TScenarioRunner {
   public:
     explicit TScenarioRunner(Workspace& ws, TScenarioObserver* observer = nullptr);
-    ~TScenarioRunner();
+    virtual ~TScenarioRunner();
 
     // The forecast over the lines (the current scenario, or a file's lines).
     bool Forecast(const std::vector<std::string>& lines);
@@ -77,9 +77,6 @@ class TScenarioRunner {
     TScenarioLog& Log() { return log_; }
     const std::vector<TRunStake>& StakesOfRun() const { return madeStakes_; }
     void SetRandomSeed(uint32_t seed) { random_.seed(seed); }
-    // Single-select loops count the list by value instead of filtering it
-    // row by row (the same result); off for the comparison in the tests.
-    void SetCountingPath(bool on) { countingPath_ = on; }
     // The bytes the value columns of the run hold now.
     size_t ColumnBytes() const { return columns_.Bytes(); }
 
@@ -90,6 +87,23 @@ class TScenarioRunner {
         std::map<std::string, double> ByFilter;
     };
     const TTimings& Timings() const { return timings_; }
+
+  protected:
+    // A single-select loop: the rows of the table one at a time, each
+    // filtering the list until a stop rule ends the loop. The run counts the
+    // list instead of filtering it (ApplySingleCounted); the tests filter it
+    // row by row through the helpers below to check that.
+    virtual void ApplySingleSelect(const TFilterPart& part, const TValueTable& table,
+                                   TCustomStat& matcher);
+    // Whether multi-select filters may count the list too.
+    virtual bool CountsFilters() const { return true; }
+    bool PollStop();
+    bool StopRuleHit(const TFilterPart& part, const TStatValues& values, int step, bool multi);
+    void LogRow(const char* prefix, const TStatValues& v);
+    // Filters the list by the rows; false (the run winding down) on failure.
+    bool FilterBy(const TFilterPart& part, int method, TCustomStat& matcher,
+                  const TStatDrawArray& rows, const std::vector<std::string>& texts);
+    void Undo();
 
   private:
     struct TLineContext {
@@ -111,7 +125,6 @@ class TScenarioRunner {
     void End();
     void Banner(int offset);
     void Show();
-    bool PollStop();
     void RunScenarioPass();
     void RunScriptLine(int index, const std::string& text);
     void PrepareStartList(const TScriptOptions& options);
@@ -132,26 +145,21 @@ class TScenarioRunner {
     void RememberMade(const TCodeCounts::TAlive& alive);
     void ForgetMade() { madeKind_ = TMade::None; }
     void ApplyFilterPart(const TFilterPart& part);
-    bool StopRuleHit(const TFilterPart& part, const TStatValues& values, int step, bool multi);
     // Single-select loops that count the list instead of filtering it row by
     // row: one-value statistics by code, the others on a list of their own.
     bool ApplySingleCounted(const TFilterPart& part, const TValueTable& table,
                             TCustomStat& matcher);
     bool RunCountedSteps(const TFilterPart& part, const TValueTable& table, TCustomStat& matcher,
                          TCountedLoop& counter);
-    bool FilterBy(const TFilterPart& part, int method, TCustomStat& matcher,
-                  const TStatDrawArray& rows, const std::vector<std::string>& texts);
     // The filtering of a start list kept for the run by what was worked out
     // for it (codes or value bits); as FilterBySelectedRows otherwise.
     bool FilterCounted(const TFilterPart& part, int method, TCustomStat& matcher,
                        const TStatDrawArray& rows, const std::vector<std::string>& texts,
                        const TStepSource& source);
-    void Undo();
     void MakeScenarioStakes(int mode, TLineContext& ctx);
     void StakeSystem(int mode, const std::vector<uint8_t>& numbers, TLineContext& ctx);
     bool AddScenarioStake(const std::vector<uint8_t>& numbers, bool bulk, TLineContext& ctx);
     void VerifyStakes();
-    void LogRow(const char* prefix, const TStatValues& v);
     std::vector<uint8_t> DistinctNumbers(size_t limit) const;
     const TValueTable& Table(const TFilterPart& part);
 
@@ -167,7 +175,6 @@ class TScenarioRunner {
     bool writeFailed_ = false;
     std::vector<TRunStake> madeStakes_;
     TTimings timings_;
-    bool countingPath_ = true;
     TValueColumns columns_;
     TCodeCounts codeCounts_;
     TStepList stepList_;
