@@ -189,7 +189,7 @@ TEST_F(ScenarioRunTest, TestRunsFromTheOldestOffsetToTheNewest) {
     // A second test adds one result per stake note per cycle.
     ASSERT_TRUE(runner->Test(lines, 3));
     EXPECT_EQ(ws.Ratings()[0].Stakes, 6u);
-    EXPECT_EQ(TScenarioRunner::MaxTestCount(ws), 499);
+    EXPECT_EQ(TScenarioRunner::MaxTestCount(ws.Archive()), 499);
 }
 
 TEST_F(ScenarioRunTest, StopDuringATestLeavesItsOffset) {

@@ -7,9 +7,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/workspace.h"
+#include "base/config.h"
 #include "base/host.h"
 #include "base/ini_file.h"
+#include "model/draw_archive.h"
 #include "model/error.h"
 #include "model/game.h"
 #include "scenario/code_counts.h"
@@ -20,7 +21,9 @@
 #include "scenario/step_list.h"
 #include "stakes/stake_cost.h"
 #include "stakes/stake_record.h"
+#include "stakes/stakes_file.h"
 #include "stats/filter.h"
+#include "stats/stat_list.h"
 
 namespace tessara {
 
@@ -52,12 +55,15 @@ const std::string kDashes(94, '-');
 }  // namespace
 
 TScenarioRunner::TScenarioRunner(Workspace& ws, TScenarioObserver* observer)
-    : ws_(ws), observer_(observer), log_(ws), random_(std::random_device{}()) {}
+    : ws_(ws),
+      observer_(observer),
+      log_(ws_.GetHost(), ws_.View(), ws_.DataDir()),
+      random_(std::random_device{}()) {}
 
 TScenarioRunner::~TScenarioRunner() = default;
 
-int TScenarioRunner::MaxTestCount(const Workspace& ws) {
-    return std::max(0, ws.Archive().Count() - 1);
+int TScenarioRunner::MaxTestCount(const TDrawArchive& archive) {
+    return std::max(0, archive.Count() - 1);
 }
 
 void TScenarioRunner::Show() {
@@ -156,7 +162,7 @@ bool TScenarioRunner::Forecast(const std::vector<std::string>& lines) {
 
 bool TScenarioRunner::Test(const std::vector<std::string>& lines, int count) {
     if (state_.Running || count <= 0) return false;
-    count = std::min(count, MaxTestCount(ws_));
+    count = std::min(count, MaxTestCount(ws_.Archive()));
     if (count <= 0 || !ws_.StakesWritable()) return false;
     BusyGuard busy(ws_.GetHost(), kRunning);
     MessageOnceGuard once(ws_.GetHost());
@@ -230,7 +236,7 @@ void TScenarioRunner::RunScriptLine(int index, const std::string& text) {
     ctx.Comment = ScriptLineComment(text);
     // Every way out of a line forgets its undo copy.
     struct Leave {
-        Workspace& ws;
+        TScenarioWorkspace& ws;
         ~Leave() { ws.DropUndo(); }
     } leave{ws_};
     try {
@@ -351,9 +357,10 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
             ws_.GetHost().Notify(Change::List);
             ReclaimLent(false);
             {
-                BusyGuard busy(ws_.GetHost(), Workspace::RemovingDrawsStatus(n));
+                BusyGuard busy(ws_.GetHost(), TScenarioWorkspace::RemovingDrawsStatus(n));
                 starts_.MakeExcl(ws_.Combs(), offset, n, ws_.LastDrawMasks(n));
-                ws_.AddFilterLogEntry(true, Workspace::LastDrawsCaption, std::to_string(n));
+                ws_.AddFilterLogEntry(true, TScenarioWorkspace::LastDrawsCaption(),
+                                      std::to_string(n));
             }
         } else {
             // The list is the full one: it can become the undo copy instead
@@ -489,8 +496,8 @@ bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat&
     ws_.MoveListToUndo();
     const bool ok =
         counted ? FilterCounted(part, method, matcher, rows, texts, source)
-                : FilterBySelectedRows(ws_, &matcher, method, rows, texts, !part.KeepSelected,
-                                       ws_.Stats().ListCaption(method, true));
+                : ws_.FilterBySelectedRows(&matcher, method, rows, texts, !part.KeepSelected,
+                                           ws_.Stats().ListCaption(method, true));
     log_.Write(fmt::format(kListSize, ws_.CombsCount()));
     if (!ok) {
         // The filter has shown its error: the list goes back to what it was

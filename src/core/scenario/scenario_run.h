@@ -11,6 +11,7 @@
 #include "combs/comb_list.h"
 #include "scenario/code_counts.h"
 #include "scenario/scenario_log.h"
+#include "scenario/scenario_workspace.h"
 #include "scenario/script_line.h"
 #include "scenario/start_lists.h"
 #include "scenario/step_list.h"
@@ -21,6 +22,7 @@ namespace tessara {
 
 class Workspace;
 class TCountedLoop;
+class TDrawArchive;
 
 // What a running scenario shows: the panels of the scenario tab's status bar
 // and the state of the run.
@@ -66,7 +68,7 @@ class TScenarioRunner {
     bool Forecast(const std::vector<std::string>& lines);
     // The test over the last `count` draws (1 .. archive size - 1).
     bool Test(const std::vector<std::string>& lines, int count);
-    static int MaxTestCount(const Workspace& ws);
+    static int MaxTestCount(const TDrawArchive& archive);
 
     // The stop command: logs the interruption and asks every loop to wind
     // down. Returns false when nothing runs or a stop is already pending.
@@ -163,7 +165,7 @@ class TScenarioRunner {
     std::vector<uint8_t> DistinctNumbers(size_t limit) const;
     const TValueTable& Table(const TFilterPart& part);
 
-    Workspace& ws_;
+    TScenarioWorkspace ws_;
     TScenarioObserver* observer_;
     TScenarioLog log_;
     TRunState state_;

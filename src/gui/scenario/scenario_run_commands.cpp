@@ -102,8 +102,8 @@ void ScenarioRunCommands::Run() {
 
 void ScenarioRunCommands::Test() {
     if (!CanStart()) return;
-    const int count =
-        TFormTestCnt::AskTestCount(tab_.window(), tessara::TScenarioRunner::MaxTestCount(ws_));
+    const int count = TFormTestCnt::AskTestCount(
+        tab_.window(), tessara::TScenarioRunner::MaxTestCount(ws_.Archive()));
     if (count <= 0) return;
     lastWasTest_ = true;
     runner_->Test(ws_.Scenario().Lines(), count);
