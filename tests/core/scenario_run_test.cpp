@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "online/system_files.h"
 #include "scenario/code_counts.h"
 #include "scenario/run_rules.h"
+#include "scenario/start_lists.h"
 #include "scenario/step_list.h"
 #include "stakes/ratings.h"
 #include "stakes/stake_record.h"
@@ -645,6 +647,46 @@ TEST(ScenarioLevels, ColumnsAndTests) {
     list.LevelMode = 30;
     list.LevelValue = "1";
     EXPECT_THROW(LevelMatches(list, row, 7), Error);
+}
+
+// A start list lent to the working list comes back from the list or from
+// the undo copy it became, is known as itself only while the list holds it
+// unchanged, and is forgotten once neither holds it.
+TEST(ScenarioStartLists, LentListsComeBackOrAreForgotten) {
+    const std::vector<TCombination> all = test::SampledCombinations(997);
+    TCombList generated, list, undo;
+    for (const TCombination& c : all) generated.Append(c);
+    const TCombsGenerateParams params{gmFull, ""};
+    TStartLists starts;
+    starts.KeepFull(generated, params);
+    ASSERT_TRUE(starts.HasFull(params));
+
+    starts.LendFull(list);
+    EXPECT_EQ(list.Count(), generated.Count());
+    const uint64_t key = starts.SourceOf(list).Key;
+    EXPECT_NE(key, 0u);
+    // The list becomes the undo copy of a filtering: no longer the list.
+    swap(list, undo);
+    EXPECT_EQ(starts.SourceOf(list).Key, 0u);
+    starts.Reclaim(list, undo, true);
+    EXPECT_EQ(undo.Count(), 0);
+    starts.LendFull(list);
+    EXPECT_TRUE(std::equal(all.begin(), all.end(), list.Data(),
+                           [](const TCombination& a, const TCombination& b) {
+                               return std::memcmp(&a, &b, sizeof a) == 0;
+                           }));
+    EXPECT_EQ(starts.SourceOf(list).Key, key);  // the same list under the same key
+
+    // Only reading the list leaves it lent; a new buffer in its place
+    // means it is gone.
+    starts.Reclaim(list, undo, true);
+    EXPECT_EQ(starts.SourceOf(list).Key, key);
+    TCombList elsewhere;
+    elsewhere.Append(all.front());
+    swap(list, elsewhere);
+    starts.Reclaim(list, undo, false);
+    EXPECT_FALSE(starts.HasFull(params));
+    EXPECT_EQ(starts.SourceOf(list).Key, 0u);
 }
 
 }  // namespace
