@@ -55,7 +55,7 @@ double WindowTest(const std::string& dir, int cycles, double& stakes) {
     window->show();
     window->InitTick();
     QCoreApplication::processEvents();
-    window->Work().LoadScenarioFile(TESSARA_SAMPLE_DIR "/Tessara_demo.lsc", false);
+    window->Work().Scenario().LoadFile(TESSARA_SAMPLE_DIR "/Tessara_demo.lsc", false);
     window->Commands().Update();
     AnswerTestCount(cycles);
     const auto start = std::chrono::steady_clock::now();

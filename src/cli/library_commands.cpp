@@ -102,8 +102,8 @@ int Get(CommandContext& c) {
     }
     if (out.empty()) {
         if (!lib.DownloadFocused()) return 1;
-        c.Out << "Сценарий #" << id << " загружен в текущий сценарий (" << ws->Scenario().size()
-              << " строк)\n";
+        c.Out << "Сценарий #" << id << " загружен в текущий сценарий ("
+              << ws->Scenario().Lines().size() << " строк)\n";
         return 0;
     }
     std::vector<std::string> lines;

@@ -140,9 +140,9 @@ int RunOrTest(CommandContext& c, bool test) {
         c.Err << MsgArchiveEmpty;
         return 1;
     }
-    if (test && count > TScenarioRunner::MaxTestCount(*ws)) {
-        c.Err << "Ошибка: тестов может быть не более " << TScenarioRunner::MaxTestCount(*ws)
-              << "\n";
+    if (test && count > TScenarioRunner::MaxTestCount(ws->Archive())) {
+        c.Err << "Ошибка: тестов может быть не более "
+              << TScenarioRunner::MaxTestCount(ws->Archive()) << "\n";
         return 1;
     }
     TScenarioRunner runner(*ws, &console);

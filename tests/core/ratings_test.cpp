@@ -215,12 +215,12 @@ TEST_F(RatingsWorkspaceTest, RatingNamesBackToScenarioLines) {
     Append(CheckedStake(1, "просто имя", 1, 0));
     ASSERT_TRUE(ws->RatingsRefresh());
     EXPECT_EQ(ws->RatingsToScript({1, 0, 1}), 1);
-    ASSERT_EQ(ws->Scenario().size(), 1u);
-    EXPECT_EQ(ws->Scenario()[0],
+    ASSERT_EQ(ws->Scenario().Lines().size(), 1u);
+    EXPECT_EQ(ws->Scenario().Lines()[0],
               "EXCL:10#EXT|TSD#SUMS:10#LMV:3#SF:1|TSD#NUMS:5#LNO:#SF:0| | | | | |03.012: мой");
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Text, "Строку\r\rпросто имя\r\rневозможно добавить в сценарий!");
-    EXPECT_TRUE(FileExists(ws->CurrentScenarioFile()));
+    EXPECT_TRUE(FileExists(ws->Scenario().CurrentFile()));
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "app/workspace.h"
 #include "combs/comb_list.h"
@@ -17,11 +19,14 @@
 #include "model/files.h"
 #include "online/system_files.h"
 #include "scenario/code_counts.h"
+#include "scenario/run_rules.h"
+#include "scenario/start_lists.h"
 #include "scenario/step_list.h"
 #include "stakes/ratings.h"
 #include "stakes/stake_record.h"
 #include "stakes_test_support.h"
 #include "stat_test_support.h"
+#include "stats/custom_stat.h"
 #include "stats/value_columns.h"
 
 namespace tessara {
@@ -186,7 +191,7 @@ TEST_F(ScenarioRunTest, TestRunsFromTheOldestOffsetToTheNewest) {
     // A second test adds one result per stake note per cycle.
     ASSERT_TRUE(runner->Test(lines, 3));
     EXPECT_EQ(ws.Ratings()[0].Stakes, 6u);
-    EXPECT_EQ(TScenarioRunner::MaxTestCount(ws), 499);
+    EXPECT_EQ(TScenarioRunner::MaxTestCount(ws.Archive()), 499);
 }
 
 TEST_F(ScenarioRunTest, StopDuringATestLeavesItsOffset) {
@@ -290,6 +295,42 @@ TEST(ScenarioGolden, StakesFileAndLog) {
 
 namespace {
 
+// The run with its single-select loops filtering the list row by row, one
+// filter per row as a user would, and multi-select filters never counted:
+// what the counted loops must match.
+class TRowByRowRunner : public TScenarioRunner {
+  public:
+    explicit TRowByRowRunner(Workspace& ws) : TScenarioRunner(ws), ws_(ws) {}
+
+  protected:
+    bool CountsFilters() const override { return false; }
+    void ApplySingleSelect(const TFilterPart& part, const TValueTable& table,
+                           TCustomStat& matcher) override {
+        const int rowCount = static_cast<int>(table.Rows.size());
+        int step = 0;
+        for (int visit = 0; visit < rowCount; ++visit) {
+            if (PollStop()) break;
+            const TValueTableRow& row =
+                table.Rows[static_cast<size_t>(part.BottomUp ? rowCount - 1 - visit : visit)];
+            const TStatValues values = RowValues(&row);
+            if (StopRuleHit(part, values, step, false)) break;
+            if (PollStop()) break;
+            if (!LevelMatches(part, values, matcher.ParseValue(values[cValue]))) continue;
+            LogRow(fmt::format("Шаг {:03d}. Выделение строки: ", step + 1).c_str(), values);
+            if (!FilterBy(part, part.Method, matcher, {row.Row}, {values[cValue]})) return;
+            if (ws_.CombsCount() == 0) {
+                Undo();
+                if (part.StopMode == 3) break;  // SZ
+            } else {
+                ++step;
+            }
+        }
+    }
+
+  private:
+    Workspace& ws_;
+};
+
 struct TCountingOutcome {
     std::string Stakes, Log, History, List, Messages;
 };
@@ -306,9 +347,10 @@ TCountingOutcome RunCountingLine(const std::string& line, bool counting) {
     ws.RegisterStats();
     ws.Settings().SetGenerateDefaults(
         {gmOnlyMine, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"});
-    TScenarioRunner runner(ws);
+    std::unique_ptr<TScenarioRunner> made =
+        counting ? std::make_unique<TScenarioRunner>(ws) : std::make_unique<TRowByRowRunner>(ws);
+    TScenarioRunner& runner = *made;
     runner.SetRandomSeed(3);
-    runner.SetCountingPath(counting);
     runner.Log().SetEnabled(true);
     runner.Log().Now = [] { return std::tm{}; };
     runner.Test({line}, 2);
@@ -595,19 +637,58 @@ TEST(ScenarioLevels, ColumnsAndTests) {
         TFilterPart part;
         part.LevelMode = static_cast<uint8_t>(c.mode);
         part.LevelValue = c.value;
-        EXPECT_EQ(TScenarioRunner::LevelMatches(part, row, 7), c.expected)
-            << c.mode << " " << c.value;
+        EXPECT_EQ(LevelMatches(part, row, 7), c.expected) << c.mode << " " << c.value;
     }
     // A "-" reads as 65535 in the upper-bound tests.
     TFilterPart upper;
     upper.LevelMode = 29;
     upper.LevelValue = "70000";
-    EXPECT_TRUE(TScenarioRunner::LevelMatches(upper, row, 7));
+    EXPECT_TRUE(LevelMatches(upper, row, 7));
     // The list tests read the column strictly.
     TFilterPart list;
     list.LevelMode = 30;
     list.LevelValue = "1";
-    EXPECT_THROW(TScenarioRunner::LevelMatches(list, row, 7), Error);
+    EXPECT_THROW(LevelMatches(list, row, 7), Error);
+}
+
+// A start list lent to the working list comes back from the list or from
+// the undo copy it became, is known as itself only while the list holds it
+// unchanged, and is forgotten once neither holds it.
+TEST(ScenarioStartLists, LentListsComeBackOrAreForgotten) {
+    const std::vector<TCombination> all = test::SampledCombinations(997);
+    TCombList generated, list, undo;
+    for (const TCombination& c : all) generated.Append(c);
+    const TCombsGenerateParams params{gmFull, ""};
+    TStartLists starts;
+    starts.KeepFull(generated, params);
+    ASSERT_TRUE(starts.HasFull(params));
+
+    starts.LendFull(list);
+    EXPECT_EQ(list.Count(), generated.Count());
+    const uint64_t key = starts.SourceOf(list).Key;
+    EXPECT_NE(key, 0u);
+    // The list becomes the undo copy of a filtering: no longer the list.
+    swap(list, undo);
+    EXPECT_EQ(starts.SourceOf(list).Key, 0u);
+    starts.Reclaim(list, undo, true);
+    EXPECT_EQ(undo.Count(), 0);
+    starts.LendFull(list);
+    EXPECT_TRUE(std::equal(all.begin(), all.end(), list.Data(),
+                           [](const TCombination& a, const TCombination& b) {
+                               return std::memcmp(&a, &b, sizeof a) == 0;
+                           }));
+    EXPECT_EQ(starts.SourceOf(list).Key, key);  // the same list under the same key
+
+    // Only reading the list leaves it lent; a new buffer in its place
+    // means it is gone.
+    starts.Reclaim(list, undo, true);
+    EXPECT_EQ(starts.SourceOf(list).Key, key);
+    TCombList elsewhere;
+    elsewhere.Append(all.front());
+    swap(list, elsewhere);
+    starts.Reclaim(list, undo, false);
+    EXPECT_FALSE(starts.HasFull(params));
+    EXPECT_EQ(starts.SourceOf(list).Key, 0u);
 }
 
 }  // namespace

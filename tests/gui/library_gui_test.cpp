@@ -56,7 +56,7 @@ void LibraryGuiTest::PanelListsDownloadsPublishesAndRates() {
         c.UserMail = "anna@x.org";
         c.InstallId = "hw-anna";
         QVERIFY(anna.Online().SetSettings(c));
-        QVERIFY(anna.ReplaceScenario(lines));
+        QVERIFY(anna.Scenario().ReplaceAll(lines));
         tScriptData d = anna.Library().NewScriptData();
         d.title = "Сценарий Анны";
         QVERIFY(anna.Library().Publish(d));
@@ -105,7 +105,7 @@ void LibraryGuiTest::PanelListsDownloadsPublishesAndRates() {
     QVERIFY(!enabled("ScriptLibraryDelete"));
     QVERIFY(!enabled("ScriptLibraryUpload"));  // Boris has no lines yet
     QVERIFY(commands.Execute(QStringLiteral("ScriptLibraryDownload")));
-    QCOMPARE(window->Work().Scenario(), lines);
+    QCOMPARE(window->Work().Scenario().Lines(), lines);
     QVERIFY(enabled("ScriptLibraryUpload"));
 
     // Publishing under a taken title keeps the dialog open; a new one passes.
@@ -170,7 +170,7 @@ void LibraryGuiTest::StartupLoadsRunBesideTheWindow() {
         c.InstallId = "hw-anna";
         c.RequestTimeout = 2;
         QVERIFY(ws.Online().SetSettings(c));
-        QVERIFY(ws.ReplaceScenario({"строка"}));
+        QVERIFY(ws.Scenario().ReplaceAll({"строка"}));
         if (url == server.Url()) {
             tScriptData d = ws.Library().NewScriptData();
             d.title = "Сценарий Анны";

@@ -94,7 +94,7 @@ void ScenarioGuiTest::cleanup() {
 }
 
 void ScenarioGuiTest::SetLines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) Work().AppendScenarioLine(line);
+    for (const std::string& line : lines) Work().Scenario().AppendLine(line);
     Tab()->ClearSelection();
 }
 
@@ -155,8 +155,8 @@ void ScenarioGuiTest::AddThroughTheLineEditorIsSaved() {
     QCOMPARE(title, QStringLiteral("Создание новой строки"));
 
     const std::string added = "EXCL:7#RAND#CLR| |tsd#sums:10#lmv:3| | | | | |new one";
-    QCOMPARE(Work().Scenario().size(), size_t{2});
-    QCOMPARE(Work().Scenario().back(), added);
+    QCOMPARE(Work().Scenario().Lines().size(), size_t{2});
+    QCOMPARE(Work().Scenario().Lines().back(), added);
     QCOMPARE(Tab()->SelectedRows(), std::vector<int>{1});
     const auto saved = ParseScenarioText(ReadFileBytes(dir_->File(CurrentScenarioFileName)));
     QCOMPARE(saved.back(), added);
@@ -183,7 +183,8 @@ void ScenarioGuiTest::DoubleClickEditsTheLine() {
     // The double click selects the row first, then edits it.
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(Work().Scenario()[1], "EXCL:5#LAST#NEX|tsd#sums:10, 20#lmv:3| | | | | | |changed");
+    QCOMPARE(Work().Scenario().Lines()[1],
+             "EXCL:5#LAST#NEX|tsd#sums:10, 20#lmv:3| | | | | | |changed");
     QCOMPARE(Tab()->SelectedRows(), std::vector<int>{1});
 }
 
@@ -216,22 +217,22 @@ void ScenarioGuiTest::CommandsFollowTheSelection() {
 
     SelectRows({1});
     QVERIFY(window_->Commands().Execute("ScriptUp"));
-    QCOMPARE(Work().Scenario(), (std::vector<std::string>{"", a, c}));
+    QCOMPARE(Work().Scenario().Lines(), (std::vector<std::string>{"", a, c}));
     QCOMPARE(Tab()->SelectedRows(), std::vector<int>{0});
     QVERIFY(window_->Commands().Execute("ScriptDown"));
     QVERIFY(window_->Commands().Execute("ScriptDown"));
-    QCOMPARE(Work().Scenario(), (std::vector<std::string>{a, c, ""}));
+    QCOMPARE(Work().Scenario().Lines(), (std::vector<std::string>{a, c, ""}));
     QCOMPARE(Tab()->SelectedRows(), std::vector<int>{2});
 
     // A clone is appended at the end; the original stays.
     SelectRows({1});
     test::OnNextModal<TFormScriptLine>([](TFormScriptLine* form) { form->accept(); });
     QVERIFY(window_->Commands().Execute("ScriptClone"));
-    QCOMPARE(Work().Scenario(), (std::vector<std::string>{a, c, "", c}));
+    QCOMPARE(Work().Scenario().Lines(), (std::vector<std::string>{a, c, "", c}));
     QCOMPARE(Tab()->SelectedRows(), std::vector<int>{3});
 
     QVERIFY(window_->Commands().Execute("ScriptEmpty"));
-    QCOMPARE(Work().Scenario().back(), "");
+    QCOMPARE(Work().Scenario().Lines().back(), "");
     QCOMPARE(Tab()->SelectedRows(), std::vector<int>{4});
 }
 
@@ -240,13 +241,13 @@ void ScenarioGuiTest::DeleteSelectedRows() {
     SelectRows({3, 1});
     prompts_->Answers = {false, true};
     QVERIFY(window_->Commands().Execute("ScriptDel"));  // answered no
-    QCOMPARE(Work().Scenario().size(), size_t{5});
+    QCOMPARE(Work().Scenario().Lines().size(), size_t{5});
     QVERIFY(window_->Commands().Execute("ScriptDel"));
     QCOMPARE(prompts_->Seen.last(),
              QStringLiteral("Подтверждение|Удалить все выделенные записи (всего будет удалено 2 "
                             "записи(ей))?"));
     const std::vector<std::string> left{"1", "3", "5"};
-    QCOMPARE(Work().Scenario(), left);
+    QCOMPARE(Work().Scenario().Lines(), left);
     QCOMPARE(Tab()->Panel(0)->text(), QStringLiteral("Строк: 3"));
     QVERIFY(Tab()->SelectedRows().empty());
     QCOMPARE(ParseScenarioText(ReadFileBytes(dir_->File(CurrentScenarioFileName))), left);

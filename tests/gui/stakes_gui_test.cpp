@@ -444,10 +444,10 @@ void StakesGuiTest::RatingsBecomeScenarioLinesAndACsvFile() {
     QVERIFY(!Action("RatingsToScript")->isEnabled());
 
     Ratings()->selectAll();
-    const size_t before = Work().Scenario().size();
+    const size_t before = Work().Scenario().Lines().size();
     QVERIFY(Execute("RatingsToScript"));
-    QCOMPARE(Work().Scenario().size(), before + 1);
-    QCOMPARE(Work().Scenario().back(),
+    QCOMPARE(Work().Scenario().Lines().size(), before + 1);
+    QCOMPARE(Work().Scenario().Lines().back(),
              std::string(
                  "EXCL:10#EXT|TSD#SUMS:10#LMV:3#SF:1|TSD#NUMS:5#LNO:#SF:0| | | | | |03.012: мой"));
     QCOMPARE(prompts_->Seen,

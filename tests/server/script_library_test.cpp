@@ -173,7 +173,7 @@ TEST_F(LibraryAnswers, DamagedMissingAndRefusedAnswers) {
 
 TEST_F(LibraryAnswers, SendsTheProtocolFields) {
     ScriptLibrary& lib = ws_.Library();
-    ASSERT_TRUE(ws_.ReplaceScenario({"строка 1", "строка 2"}));
+    ASSERT_TRUE(ws_.Scenario().ReplaceAll({"строка 1", "строка 2"}));
     server_.ListAnswer = "<result>" +
                          ListRow("<key_cl_mail>anna@x.org</key_cl_mail><app_guid>" +
                                  std::string(ApplicationId) + "</app_guid>") +
@@ -252,7 +252,7 @@ TEST(LibraryEndToEnd, TwoPlayersShareRateHideAndDelete) {
     ASSERT_TRUE(a.Online().SetSettings(Identity(server.Url(), "Анна", "anna@x.org", "hw-a")));
     ASSERT_TRUE(b.Online().SetSettings(Identity(server.Url(), "Борис", "boris@x.org", "hw-b")));
     const std::vector<std::string> lines = {"первая строка", "", "третья \"строка\"?"};
-    ASSERT_TRUE(a.ReplaceScenario(lines));
+    ASSERT_TRUE(a.Scenario().ReplaceAll(lines));
 
     ScriptLibrary& la = a.Library();
     ScriptLibrary& lb = b.Library();
@@ -274,7 +274,7 @@ TEST(LibraryEndToEnd, TwoPlayersShareRateHideAndDelete) {
     EXPECT_EQ(ScriptCellText(*lb.Focused(), 0), "Общий");
     EXPECT_FALSE(lb.CanDelete());
     ASSERT_TRUE(lb.DownloadFocused());
-    EXPECT_EQ(b.Scenario(), lines);
+    EXPECT_EQ(b.Scenario().Lines(), lines);
 
     ASSERT_TRUE(lb.RateFocused(4, "хорошо"));
     ASSERT_NE(lb.Focused(), nullptr);

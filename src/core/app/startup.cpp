@@ -82,7 +82,7 @@ InitOutcome RunInitTick(Workspace& ws, const TStartupSwitches& switches, Startup
         hooks.RefreshViews();
         ws.LoadRatings();
         ws.Regulars().Load();
-        ws.LoadCurrentScenario();
+        ws.Scenario().LoadCurrent();
         // Unless a batch switch is set, the online catalogues load: beside
         // the window when it takes them, here otherwise; without a server
         // address nothing is asked for.

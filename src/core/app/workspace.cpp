@@ -9,6 +9,7 @@
 #include "model/draws_csv.h"
 #include "model/error.h"
 #include "model/files.h"
+#include "scenario/script_line.h"
 #include "stats/filter.h"
 #include "stats/prefetch.h"
 
@@ -44,12 +45,15 @@ Workspace::Workspace(Host& host, std::string dataDir)
         ReregisterStats();
         BuildPrefetchFiles(StatSource(), *list_, false, groups, settings_->PrefetchsEnabled());
     });
+    scenario_ = std::make_unique<TScenarioScript>(host_, PathOf(CurrentScenarioFileName));
     library_ = std::make_unique<ScriptLibrary>(
         host_, viewState_, [this]() -> const TOnlineConfig& { return online_->Settings(); },
         [this](const TOnlineConfig& settings) { return online_->SetSettings(settings); },
         ScriptLibrary::TScenarioAccess{
-            [this]() -> const std::vector<std::string>& { return scenario_; },
-            [this](const std::vector<std::string>& lines) { return ReplaceScenario(lines); }});
+            [this]() -> const std::vector<std::string>& { return scenario_->Lines(); },
+            [this](const std::vector<std::string>& lines) {
+                return scenario_->ReplaceAll(lines);
+            }});
     systems_ = std::make_unique<SystemsCatalogue>(
         host_, viewState_, dataDir_,
         [this]() -> const TOnlineConfig& { return online_->Settings(); },

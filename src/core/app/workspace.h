@@ -22,6 +22,7 @@
 #include "online/online_client.h"
 #include "online/script_library.h"
 #include "online/systems_catalogue.h"
+#include "scenario/scenario_script.h"
 #include "stakes/ratings.h"
 #include "stakes/regulars.h"
 #include "stakes/stake_logs.h"
@@ -209,25 +210,9 @@ class Workspace {
     TWorkingList& List() { return *list_; }
     const TWorkingList& List() const { return *list_; }
 
-    // The current scenario: its lines live in memory and in the current
-    // scenario file, saved after every change.
-    const std::vector<std::string>& Scenario() const { return scenario_; }
-    std::string CurrentScenarioFile() const;
-    bool LoadScenarioFile(const std::string& path, bool append);
-    bool SaveScenarioFile(const std::string& path);
-    void LoadCurrentScenario();
-    bool SaveCurrentScenario() { return SaveScenarioFile(CurrentScenarioFile()); }
-    int AppendScenarioLine(const std::string& text);
-    // Throw Error for an index outside the scenario.
-    void ReplaceScenarioLine(int index, const std::string& text);
-    const std::string& GetScenarioLine(int index) const;
-    // Deletes lines (asking first); indices in any order.
-    bool DeleteScenarioLines(std::vector<int> indices);
-    bool ClearScenario();
-    // Puts these lines in place of the whole scenario and saves it.
-    bool ReplaceScenario(const std::vector<std::string>& lines);
-    // Exchanges a line with its upper (or lower) neighbour; the new index.
-    int MoveScenarioLine(int index, bool up);
+    // The current scenario's lines and their file.
+    TScenarioScript& Scenario() { return *scenario_; }
+    const TScenarioScript& Scenario() const { return *scenario_; }
 
     // The online services: their addresses, the proxy record and the main
     // client of the draw download.
@@ -295,7 +280,7 @@ class Workspace {
     std::unique_ptr<SystemsCatalogue> systems_;
     TStatList stats_;
     std::unique_ptr<TWorkingList> list_;
-    std::vector<std::string> scenario_;
+    std::unique_ptr<TScenarioScript> scenario_;
     uint32_t totalCombs_ = 0;
     TMatchTable matchTable_;
     TStakesFile stakes_;

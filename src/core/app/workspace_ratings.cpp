@@ -146,7 +146,7 @@ int Workspace::RatingsToScript(std::vector<int> rows) {
             host_.ShowError(fmt::format("Строку\r\r{}\r\rневозможно добавить в сценарий!", name));
             continue;
         }
-        AppendScenarioLine(line);
+        scenario_->AppendLine(line);
         ++added;
     }
     return added;

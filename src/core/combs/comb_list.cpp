@@ -322,14 +322,12 @@ int64_t RemoveDrawnCombs(const TCombination* src, int64_t n, TCombination* dst,
         };
         const bool apart = dst + n <= src || src + n <= dst;
         if (apart && n >= TESSARA_FILTER_THREADS_MINIMUM && FilterThreads() > 1) {
-            std::thread half;
-            try {
-                half = std::thread(copyRuns, n / 2, n);
-            } catch (const std::system_error&) {
-                copyRuns(n / 2, n);
-            }
-            copyRuns(0, n / 2);
-            if (half.joinable()) half.join();
+            TThreadPool::Shared().ForEach(2, [&](int half) {
+                if (half == 0)
+                    copyRuns(0, n / 2);
+                else
+                    copyRuns(n / 2, n);
+            });
         } else {
             copyRuns(0, n);
         }

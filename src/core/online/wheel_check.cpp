@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/thread_pool.h"
 #include "model/error.h"
 #include "model/files.h"
 #include "online/system_files.h"
@@ -134,14 +135,8 @@ TWheelCheck CheckWheel(const std::vector<std::array<int, 6>>& lines, int n, unsi
         for (int first = next++; first < n; first = next++)
             Walk(masks, n, uint64_t{1} << first, 1, first, partial[index], stop);
     };
-    if (threads == 1) {
-        work(0);
-    } else {
-        std::vector<std::thread> pool;
-        pool.reserve(threads);
-        for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work, i);
-        for (auto& t : pool) t.join();
-    }
+    TThreadPool::Shared().ForEach(static_cast<int>(threads),
+                                  [&](int i) { work(static_cast<unsigned>(i)); });
     for (const TScores& s : partial)
         for (size_t m = 0; m < s.size(); ++m)
             for (size_t k = 0; k < s[m].size(); ++k) total[m][k] += s[m][k];

@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "base/thread_pool.h"
 #include "model/error.h"
 
 namespace tessara {
@@ -554,20 +555,18 @@ TWheel GenerateWheel(int v, int m, int t, const TWheelLimits& limits) {
     std::vector<uint64_t> greedy;
     std::exception_ptr failure;
     {
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
+        TThreadPool::TBatch worker = TThreadPool::Shared().Start(1, [&](int) {
             try {
                 greedy = Greedy(p, &stop);
             } catch (...) {
                 failure = std::current_exception();
             }
-            done = true;
         });
-        while (!done) {
+        while (!worker.Done()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (outOfTime()) stop = true;
         }
-        worker.join();
+        worker.Wait();
     }
     if (failure) std::rethrow_exception(failure);
     if (greedy.empty()) throw Error("Поиск остановлен раньше, чем найдена первая система");
@@ -588,15 +587,12 @@ TWheel GenerateWheel(int v, int m, int t, const TWheelLimits& limits) {
             std::make_unique<TAnnealer>(p, greedy, Mix(limits.Seed * 1000003u + i)));
         reached[i] = w.GreedyLines;
     }
-    std::atomic<unsigned> running{threads};
-    std::vector<std::thread> pool;
-    for (unsigned i = 0; i < threads; ++i)
-        pool.emplace_back([&, i] {
-            annealers[i]->Run(limits.Iterations, patience, w.LowerBound, stop, reached[i]);
-            --running;
-        });
+    TThreadPool::TBatch pool = TThreadPool::Shared().Start(static_cast<int>(threads), [&](int i) {
+        const auto k = static_cast<size_t>(i);
+        annealers[k]->Run(limits.Iterations, patience, w.LowerBound, stop, reached[k]);
+    });
     int shown = w.GreedyLines;
-    while (running > 0) {
+    while (!pool.Done()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (outOfTime()) stop = true;
         int best = w.GreedyLines;
@@ -604,7 +600,7 @@ TWheel GenerateWheel(int v, int m, int t, const TWheelLimits& limits) {
         if (best != shown && limits.Progress) limits.Progress(best);
         shown = best;
     }
-    for (auto& th : pool) th.join();
+    pool.Wait();
 
     size_t pick = 0;
     for (size_t i = 1; i < annealers.size(); ++i)

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <system_error>
-#include <thread>
 
+#include "base/thread_pool.h"
 #include "stats/custom_stat.h"
 #include "stats/parallel_filter.h"
 #include "stats/value_columns.h"
@@ -41,7 +40,9 @@ void TCodeCounts::Fill(TColumn& c, const TCustomStat& stat, int method,
     std::vector<std::vector<int64_t>> counts(static_cast<size_t>(threads),
                                              std::vector<int64_t>(k, 0));
     const TCombination* src = c.Data;
+    c.Slices.assign(static_cast<size_t>(threads), {0, 0});
     const int used = RunSlices(c.Count, [&](int t, int64_t b, int64_t e) {
+        c.Slices[static_cast<size_t>(t)] = {b, e};
         int64_t* count = counts[static_cast<size_t>(t)].data();
         constexpr int64_t kBlock = 4096;
         uint16_t block[kBlock];
@@ -60,6 +61,7 @@ void TCodeCounts::Fill(TColumn& c, const TCustomStat& stat, int method,
         for (size_t v = 0; v < k; ++v) c.Counts[v] += counts[static_cast<size_t>(t)][v];
     counts.resize(static_cast<size_t>(used));
     c.SliceCounts = std::move(counts);
+    c.Slices.resize(static_cast<size_t>(used));
     c.Method = method;
     c.HasNumbers = false;
 }
@@ -88,9 +90,11 @@ TCodeCounts::TColumn& TCodeCounts::ColumnFor(const TCombination* data, int64_t c
                                              const TValueColumns& columns, uint64_t key) {
     TColumn* slot = &own_;
     if (key != 0) {
+        // A key names one list for good (see NewListKey).
         for (TColumn& c : kept_)
-            if (c.Key == key && c.Method == method && c.Data == data && c.Count == count) {
+            if (c.Key == key && c.Method == method) {
                 c.Used = ++clock_;
+                c.Data = data;
                 return c;
             }
         slot = &kept_[0];
@@ -218,27 +222,31 @@ void ApplySlice(const TCombination* src, int64_t b, int64_t e, const Code* codes
 int64_t TCodeCounts::Apply(TCombination* dst, const TAlive& alive) {
     const TColumn& c = *column_;
     const uint8_t* keep = alive.data();
-    // Where each slice's combinations go, from the counts of the slices.
-    const int64_t slices = static_cast<int64_t>(c.SliceCounts.size());
-    const int64_t size = slices > 0 ? (c.Count + slices - 1) / slices : 0;
-    std::vector<int64_t> at(static_cast<size_t>(slices) + 1, 0);
-    for (int64_t t = 0; t < slices; ++t) {
+    // Where each slice's combinations go, from the counts of the slices
+    // that the codes were counted in.
+    const size_t slices = c.Slices.size();
+    std::vector<int64_t> at(slices + 1, 0);
+    for (size_t t = 0; t < slices; ++t) {
         int64_t kept = 0;
-        const std::vector<int64_t>& counts = c.SliceCounts[static_cast<size_t>(t)];
+        const std::vector<int64_t>& counts = c.SliceCounts[t];
         for (size_t v = 0; v < counts.size(); ++v) kept += keep[v] ? counts[v] : 0;
-        at[static_cast<size_t>(t) + 1] = at[static_cast<size_t>(t)] + kept;
+        at[t + 1] = at[t] + kept;
     }
-    for (int64_t r : removed_)
-        if (keep[c.Code(r)])
-            for (int64_t t = r / std::max<int64_t>(size, 1) + 1; t <= slices; ++t)
-                --at[static_cast<size_t>(t)];
+    for (int64_t r : removed_) {
+        if (!keep[c.Code(r)]) continue;
+        // The slice that holds r, and every one after it, keeps one less.
+        size_t t = 0;
+        while (t < slices && c.Slices[t].second <= r) ++t;
+        for (size_t k = t + 1; k <= slices; ++k) --at[k];
+    }
     const int64_t total = at.back();
     const bool few = total * 8 < c.Count;
-    RunSlices(c.Count, [&](int t, int64_t b, int64_t e) {
-        const auto i = static_cast<size_t>(t);
+    TThreadPool::Shared().ForEach(static_cast<int>(slices), [&](int slice) {
+        const auto t = static_cast<size_t>(slice);
+        const auto [b, e] = c.Slices[t];
         if (b >= e) return;
-        TCombination* out = dst + at[i];
-        const int64_t expected = at[i + 1] - at[i];
+        TCombination* out = dst + at[t];
+        const int64_t expected = at[t + 1] - at[t];
         if (c.Narrow.empty())
             ApplySlice(c.Data, b, e, c.Wide.data(), keep, removed_, few, expected, out);
         else

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "combs/comb_list.h"
@@ -60,8 +61,10 @@ class TCodeCounts {
             return Narrow.empty() ? Wide[static_cast<size_t>(i)] : Narrow[static_cast<size_t>(i)];
         }
         std::vector<int64_t> Counts;
-        // The counts in each slice the filtering threads work on, so that
-        // each slice knows where its combinations go.
+        // The slices [begin, end) the list was counted in, with the counts
+        // of each, so that an apply over the same slices knows where each
+        // slice's combinations go.
+        std::vector<std::pair<int64_t, int64_t>> Slices;
         std::vector<std::vector<int64_t>> SliceCounts;
         std::vector<int32_t> Numbers;  // [code * 64 + number]
         bool HasNumbers = false;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/workspace.h"
 #include "base/host.h"
+#include "base/ini_file.h"
 #include "base/view_keys.h"
 #include "model/encoding.h"
 #include "model/files.h"
@@ -36,10 +36,11 @@ bool IsLogName(const std::string& name) {
 
 }  // namespace
 
-TScenarioLog::TScenarioLog(Workspace& ws) : Now(LocalNow), ws_(ws) {
+TScenarioLog::TScenarioLog(Host& host, const ViewState& view, std::string dataDir)
+    : Now(LocalNow), host_(host), view_(view), dataDir_(std::move(dataDir)) {
     try {
-        enabled_ = ws_.View().ReadBool(MainWindowSection, "ScriptLogEnabled",
-                                       MainViewDefault("ScriptLogEnabled") != 0);
+        enabled_ = view_.ReadBool(MainWindowSection, "ScriptLogEnabled",
+                                  MainViewDefault("ScriptLogEnabled") != 0);
     } catch (const std::exception&) {
         // The start-up reports an unreadable view-state file; the default stays.
     }
@@ -48,9 +49,9 @@ TScenarioLog::TScenarioLog(Workspace& ws) : Now(LocalNow), ws_(ws) {
 void TScenarioLog::SetEnabled(bool on) {
     enabled_ = on;
     try {
-        ws_.View().WriteBool(MainWindowSection, "ScriptLogEnabled", on);
+        view_.WriteBool(MainWindowSection, "ScriptLogEnabled", on);
     } catch (const std::exception& e) {
-        ws_.GetHost().ShowError(e.what());
+        host_.ShowError(e.what());
     }
 }
 
@@ -59,7 +60,7 @@ void TScenarioLog::New() {
     if (!enabled_) return;
     std::string name = FilePattern;
     name.replace(name.find("%s"), 2, Stamp(Now(), "%Y-%m-%d-%H-%M-%S"));
-    fileName_ = ws_.PathOf(name);
+    fileName_ = JoinPath(dataDir_, name);
 }
 
 void TScenarioLog::Write(const std::string& text) {
@@ -77,7 +78,7 @@ void TScenarioLog::Write(const std::string& text) {
             err = errno;
         }
     }
-    if (!ok) ws_.GetHost().ShowError(fmt::format("Ошибка записи журнала: {}!", ErrnoText(err)));
+    if (!ok) host_.ShowError(fmt::format("Ошибка записи журнала: {}!", ErrnoText(err)));
 }
 
 void TScenarioLog::Close() {
@@ -86,10 +87,10 @@ void TScenarioLog::Close() {
 }
 
 bool TScenarioLog::DeleteAll() {
-    Host& host = ws_.GetHost();
+    Host& host = host_;
     std::vector<std::filesystem::path> found;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(ws_.DataDir(), ec))
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir_, ec))
         if (entry.is_regular_file(ec) && IsLogName(entry.path().filename().string()))
             found.push_back(entry.path());
     if (found.empty()) {

@@ -6,7 +6,8 @@
 
 namespace tessara {
 
-class Workspace;
+class Host;
+class ViewState;
 
 // The scenario log: one text file per run, "ScriptLog_yyyy-mm-dd-hh-nn-ss.txt"
 // in the data folder, one time-stamped line per message (Windows-1251, CR LF).
@@ -14,7 +15,8 @@ class Workspace;
 // whole up to the last line even when the program stops.
 class TScenarioLog {
   public:
-    explicit TScenarioLog(Workspace& ws);
+    // The option is kept in view; the files go to dataDir.
+    TScenarioLog(Host& host, const ViewState& view, std::string dataDir);
 
     // The "ScriptLogEnabled" option, stored at once.
     bool Enabled() const { return enabled_; }
@@ -40,7 +42,9 @@ class TScenarioLog {
     static constexpr const char* FilePattern = "ScriptLog_%s.txt";
 
   private:
-    Workspace& ws_;
+    Host& host_;
+    const ViewState& view_;
+    std::string dataDir_;
     bool enabled_ = false;
     std::string fileName_;
 };

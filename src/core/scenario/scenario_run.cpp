@@ -6,20 +6,25 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <type_traits>
 
-#include "app/workspace.h"
+#include "base/config.h"
 #include "base/host.h"
 #include "base/ini_file.h"
+#include "model/analysis_archive.h"
+#include "model/draw_archive.h"
 #include "model/error.h"
 #include "model/game.h"
 #include "scenario/code_counts.h"
+#include "scenario/counted_loop.h"
 #include "scenario/filter_sets.h"
+#include "scenario/run_rules.h"
 #include "scenario/run_timing.h"
 #include "scenario/step_list.h"
 #include "stakes/stake_cost.h"
 #include "stakes/stake_record.h"
+#include "stakes/stakes_file.h"
 #include "stats/filter.h"
+#include "stats/stat_list.h"
 
 namespace tessara {
 
@@ -48,153 +53,18 @@ constexpr const char* kBannerStop =
 const std::string kEquals(94, '=');
 const std::string kDashes(94, '-');
 
-// The columns of a value-table row as the engine reads them.
-enum {
-    cValue,
-    cCount,
-    cCountPct,
-    cDev,
-    cDevPct,
-    cDepth,
-    cDepthPct,
-    cWeight,
-    cPrdMin,
-    cPrd,
-    cPrdMax
-};
-
-std::string Trim(std::string_view s) {
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    const size_t e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
-
-int32_t IntOr(const std::string& text, int32_t def) {
-    int32_t v;
-    return TryStrToInt(Trim(text), v) ? v : def;
-}
-double NumberOr(const std::string& text, double def) {
-    double v;
-    return TryParseFloat(Trim(text), v) ? v : def;
-}
-int32_t StrictInt(const std::string& text) {
-    int32_t v;
-    if (!TryStrToInt(Trim(text), v))
-        throw Error(fmt::format("\"{}\" не является целым числом", text));
-    return v;
-}
-double StrictNumber(const std::string& text) {
-    double v;
-    if (!TryParseFloat(Trim(text), v)) throw Error(fmt::format("\"{}\" не является числом", text));
-    return v;
-}
-
-std::vector<std::string> ListElements(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ',' || text[i] == ';') {
-            out.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return out;
-}
-
-// Which column a level mode reads, and how.
-enum class TLevelTest {
-    Always,
-    AtLeastInt,
-    AtLeastNumber,
-    AtMostInt,
-    AtMostNumber,
-    AtMostNumberZero,
-    InListInt,
-    InListNumber,
-    ValueInList
-};
-struct TLevelRule {
-    TLevelTest Test;
-    int Column;
-};
-TLevelRule LevelRule(int mode) {
-    switch (mode) {
-        case 1:
-            return {TLevelTest::AtLeastInt, cDepth};
-        case 2:
-            return {TLevelTest::AtLeastNumber, cDepthPct};
-        case 3:
-            return {TLevelTest::AtMostInt, cDepth};
-        case 4:
-            return {TLevelTest::AtMostNumber, cDepthPct};
-        case 5:
-            return {TLevelTest::InListInt, cDepth};
-        case 6:
-            return {TLevelTest::InListNumber, cDepthPct};
-        case 7:
-            return {TLevelTest::AtLeastInt, cDev};
-        case 8:
-            return {TLevelTest::AtLeastNumber, cDevPct};
-        case 9:
-            return {TLevelTest::AtMostInt, cDev};
-        case 10:
-            return {TLevelTest::AtMostNumber, cDevPct};
-        case 11:
-            return {TLevelTest::InListInt, cDev};
-        case 12:
-            return {TLevelTest::InListNumber, cDevPct};
-        case 13:
-            return {TLevelTest::AtLeastInt, cCount};
-        case 14:
-            return {TLevelTest::AtLeastNumber, cCountPct};
-        case 15:
-            return {TLevelTest::AtMostInt, cCount};
-        case 16:
-            return {TLevelTest::AtMostNumber, cCountPct};
-        case 17:
-            return {TLevelTest::InListInt, cCount};
-        case 18:
-            return {TLevelTest::InListNumber, cCountPct};
-        case 19:
-            return {TLevelTest::AtLeastNumber, cWeight};
-        case 20:
-            return {TLevelTest::AtMostNumberZero, cWeight};
-        case 21:
-            return {TLevelTest::InListNumber, cWeight};
-        case 22:
-            return {TLevelTest::AtLeastInt, cPrdMin};
-        case 23:
-            return {TLevelTest::AtMostInt, cPrdMin};
-        case 24:
-            return {TLevelTest::InListInt, cPrdMin};
-        case 25:
-            return {TLevelTest::AtLeastNumber, cPrd};
-        case 26:
-            return {TLevelTest::AtMostNumberZero, cPrd};
-        case 27:
-            return {TLevelTest::InListNumber, cPrd};
-        case 28:
-            return {TLevelTest::AtLeastInt, cPrdMax};
-        case 29:
-            return {TLevelTest::AtMostInt, cPrdMax};
-        case 30:
-            return {TLevelTest::InListInt, cPrdMax};
-        case 31:
-            return {TLevelTest::ValueInList, cValue};
-        default:
-            return {TLevelTest::Always, cValue};
-    }
-}
-
 }  // namespace
 
 TScenarioRunner::TScenarioRunner(Workspace& ws, TScenarioObserver* observer)
-    : ws_(ws), observer_(observer), log_(ws), random_(std::random_device{}()) {}
+    : ws_(ws),
+      observer_(observer),
+      log_(ws_.GetHost(), ws_.View(), ws_.DataDir()),
+      random_(std::random_device{}()) {}
 
 TScenarioRunner::~TScenarioRunner() = default;
 
-int TScenarioRunner::MaxTestCount(const Workspace& ws) {
-    return std::max(0, ws.Archive().Count() - 1);
+int TScenarioRunner::MaxTestCount(const TDrawArchive& archive) {
+    return std::max(0, archive.Count() - 1);
 }
 
 void TScenarioRunner::Show() {
@@ -254,15 +124,11 @@ void TScenarioRunner::End() {
     log_.Close();
     // The cached lists hold 30 MB each; a finished run lets them go. A
     // list lent to the working list stays there.
-    lent_ = nullptr;
-    lentData_ = nullptr;
+    starts_.Release();
+    ForgetMade();
     stepList_.Clear();
     codeCounts_.Clear();
     columns_.Clear();
-    fullList_.Clear();
-    exclList_.Clear();
-    fullKey_.reset();
-    exclOffset_ = exclDraws_ = -1;
 }
 
 void TScenarioRunner::Banner(int offset) {
@@ -297,7 +163,7 @@ bool TScenarioRunner::Forecast(const std::vector<std::string>& lines) {
 
 bool TScenarioRunner::Test(const std::vector<std::string>& lines, int count) {
     if (state_.Running || count <= 0) return false;
-    count = std::min(count, MaxTestCount(ws_));
+    count = std::min(count, MaxTestCount(ws_.Archive()));
     if (count <= 0 || !ws_.StakesWritable()) return false;
     BusyGuard busy(ws_.GetHost(), kRunning);
     MessageOnceGuard once(ws_.GetHost());
@@ -333,14 +199,14 @@ bool TScenarioRunner::Test(const std::vector<std::string>& lines, int count) {
 
 void TScenarioRunner::RunScenarioPass() {
     ws_.AppendSeparator();
-    exclOffset_ = exclDraws_ = -1;
+    starts_.ForgetExcl();
     ws_.DeleteCombsBuffer();
     ws_.Stats().SaveWeights();
     struct Restore {
         TScenarioRunner& r;
         ~Restore() {
             r.ws_.Stats().RestoreWeights();
-            r.exclOffset_ = r.exclDraws_ = -1;
+            r.starts_.ForgetExcl();
             r.ws_.DeleteCombsBuffer();
         }
     } restore{*this};
@@ -371,7 +237,7 @@ void TScenarioRunner::RunScriptLine(int index, const std::string& text) {
     ctx.Comment = ScriptLineComment(text);
     // Every way out of a line forgets its undo copy.
     struct Leave {
-        Workspace& ws;
+        TScenarioWorkspace& ws;
         ~Leave() { ws.DropUndo(); }
     } leave{ws_};
     try {
@@ -461,10 +327,12 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
         // The full list of the same settings is lent rather than made anew,
         // and the list without the latest draws at hand replaces it.
         const bool exclAtHand = type == scExcl && options.DrawsExclude > 0 &&
-                                exclOffset_ == ws_.DrawsOffset() &&
-                                exclDraws_ == options.DrawsExclude;
-        if (fullKey_ && *fullKey_ == params) {
-            Lend(exclAtHand ? exclList_ : fullList_);
+                                starts_.HasExcl(ws_.DrawsOffset(), options.DrawsExclude);
+        if (starts_.HasFull(params)) {
+            if (exclAtHand)
+                starts_.LendExcl(ws_.Combs());
+            else
+                starts_.LendFull(ws_.Combs());
             exclSet = exclAtHand;
         } else {
             if (!ws_.GenerateCombs(false, params)) {
@@ -472,37 +340,29 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
                 state_.StopRequested = true;
                 return;
             }
-            fullList_ = ws_.Combs();
-            fullKey_ = params;
-            fullVersion_ = ++versions_;
+            starts_.KeepFull(ws_.Combs(), params);
         }
         ws_.ClearFilterLog();
     }
     if (PollStop()) return;
     if (type == scExcl && options.DrawsExclude > 0) {
         const int offset = ws_.DrawsOffset(), n = options.DrawsExclude;
-        if (exclOffset_ == offset && exclDraws_ == n) {
+        if (starts_.HasExcl(offset, n)) {
             if (!exclSet) {
                 ReclaimLent(false);
-                Lend(exclList_);
+                starts_.LendExcl(ws_.Combs());
             }
-        } else if (type == scExcl && fullKey_ && params.Mode != gmFromFile) {
+        } else if (type == scExcl && starts_.HasAnyFull() && params.Mode != gmFromFile) {
             // A generated list is in lexicographic order: the list without
             // the draws is copied from the full one in runs, and lent.
             ws_.GetHost().Notify(Change::List);
             ReclaimLent(false);
             {
-                BusyGuard busy(ws_.GetHost(), Workspace::RemovingDrawsStatus(n));
-                exclList_.Reserve(fullList_.Capacity(), 0);
-                exclList_.SetCount(RemoveDrawnCombs(fullList_.Data(), fullList_.Count(),
-                                                    exclList_.Data(), ws_.LastDrawMasks(n), true));
-                exclVersion_ = ++versions_;
-                exclFrom_ = fullVersion_;
-                Lend(exclList_);
-                ws_.AddFilterLogEntry(true, Workspace::LastDrawsCaption, std::to_string(n));
+                BusyGuard busy(ws_.GetHost(), TScenarioWorkspace::RemovingDrawsStatus(n));
+                starts_.MakeExcl(ws_.Combs(), offset, n, ws_.LastDrawMasks(n));
+                ws_.AddFilterLogEntry(true, TScenarioWorkspace::LastDrawsCaption(),
+                                      std::to_string(n));
             }
-            exclOffset_ = offset;
-            exclDraws_ = n;
         } else {
             // The list is the full one: it can become the undo copy instead
             // of being copied into it.
@@ -510,11 +370,7 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
             ws_.MoveListToUndo();
             ws_.GetHost().Notify(Change::List);
             ws_.RemoveLastDraws(n);
-            exclList_ = ws_.Combs();
-            exclVersion_ = ++versions_;
-            exclFrom_ = 0;
-            exclOffset_ = offset;
-            exclDraws_ = n;
+            starts_.KeepExcl(ws_.Combs(), offset, n);
         }
     }
     ws_.GetHost().Notify(Change::List);
@@ -526,31 +382,18 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
     }
 }
 
-void TScenarioRunner::Lend(TCombList& cache) {
-    lentCount_ = cache.Count();
-    swap(ws_.Combs(), cache);
-    // The list's own buffer waits in the cache's place.
-    lent_ = &cache;
-    lentData_ = ws_.Combs().Data();
-}
-
 void TScenarioRunner::RememberMade(const TStepList& steps) {
     madeKind_ = steps.AliveInParent(madeParent_, madeBits_) ? TMade::Bits : TMade::None;
-    madeData_ = ws_.Combs().Data();
-    madeCount_ = ws_.CombsCount();
 }
 
 void TScenarioRunner::RememberMade(const TCodeCounts::TAlive& alive) {
     madeKind_ = TMade::Codes;
     madeCodes_ = alive;
-    madeData_ = ws_.Combs().Data();
-    madeCount_ = ws_.CombsCount();
 }
 
 TStepSource TScenarioRunner::StartListSource(bool byBits) {
     TStepSource source;
-    if (madeKind_ != TMade::None && ws_.Combs().Data() == madeData_ &&
-        ws_.Combs().Count() == madeCount_) {
+    if (madeKind_ != TMade::None) {
         // Only value bits are looked up there: codes are counted faster
         // from the list itself.
         if (!byBits) return source;
@@ -563,48 +406,11 @@ TStepSource TScenarioRunner::StartListSource(bool byBits) {
         }
         return source;
     }
-    if (!lent_ || ws_.Combs().Data() != lentData_ || ws_.Combs().Count() != lentCount_)
-        return source;
-    if (lent_ == &fullList_) {
-        source.Key = fullVersion_;
-    } else if (lent_ == &exclList_) {
-        source.Key = exclVersion_;
-        if (exclFrom_ != 0 && exclFrom_ == fullVersion_ && fullKey_) {
-            source.ParentData = fullList_.Data();
-            source.ParentCount = fullList_.Count();
-            source.ParentKey = fullVersion_;
-        }
-    }
-    return source;
+    return starts_.SourceOf(ws_.Combs());
 }
 
 void TScenarioRunner::ReclaimLent(bool undoOnly) {
-    if (!lent_) return;
-    if (ws_.Undo().Data() == lentData_) {
-        swap(ws_.Undo(), *lent_);
-        ws_.Undo().SetCount(0);
-    } else if (ws_.Combs().Data() == lentData_) {
-        if (undoOnly) return;  // only read from where it is
-        swap(ws_.Combs(), *lent_);
-        ws_.Combs().SetCount(0);
-    } else {
-        // Not held by the lists any more: the cache holds no list now.
-        if (lent_ == &fullList_) {
-            fullKey_.reset();
-            fullVersion_ = 0;
-        }
-        if (lent_ == &exclList_) {
-            exclOffset_ = exclDraws_ = -1;
-            exclVersion_ = 0;
-        }
-        lent_->SetCount(0);
-        lent_ = nullptr;
-        lentData_ = nullptr;
-        return;
-    }
-    lent_->SetCount(lentCount_);
-    lent_ = nullptr;
-    lentData_ = nullptr;
+    starts_.Reclaim(ws_.Combs(), ws_.Undo(), undoOnly);
 }
 
 const TValueTable& TScenarioRunner::Table(const TFilterPart& part) {
@@ -664,76 +470,9 @@ std::vector<uint8_t> TScenarioRunner::DistinctNumbers(size_t limit) const {
 
 bool TScenarioRunner::StopRuleHit(const TFilterPart& part, const TStatValues& v, int step,
                                   bool multi) {
-    return StopRuleHit(part, v, step, multi, ws_.CombsCount(), [this](size_t limit) {
-        return static_cast<int>(DistinctNumbers(limit).size());
-    });
-}
-
-template <typename Distinct>
-bool TScenarioRunner::StopRuleHit(const TFilterPart& part, const TStatValues& v, int step,
-                                  bool multi, int64_t count, Distinct distinct) {
-    const int mode = part.StopMode;
-    const int32_t value = part.StopValue;
-    switch (mode) {
-        case 1:  // SC
-            return !multi && value >= count;
-        case 2: {  // SE
-            if (multi) return false;
-            if (count <= 1) return true;
-            const int maxStake = MaxStakeLength(ws_.Config());
-            const int t = value >= 7 && value <= maxStake ? value : maxStake;
-            return distinct(static_cast<size_t>(t) + 1) <= t;
-        }
-        case 4:  // ST
-            return step >= value;
-        case 5: {  // SV
-            const int32_t c = IntOr(v[cCount], 0);
-            return part.BottomUp ? c >= value : c <= value;
-        }
-        case 6: {  // SP
-            const double p = NumberOr(v[cCountPct], 0);
-            return part.BottomUp ? p >= value : p <= value;
-        }
-        default:  // SF, SZ
-            return false;
-    }
-}
-
-bool TScenarioRunner::LevelMatches(const TFilterPart& part, const TStatValues& values,
-                                   int32_t number) {
-    const TLevelRule rule = LevelRule(part.LevelMode);
-    const std::string& cell = values[static_cast<size_t>(rule.Column)];
-    switch (rule.Test) {
-        case TLevelTest::Always:
-            return true;
-        case TLevelTest::AtLeastInt:
-            return IntOr(cell, 0) >= IntOr(part.LevelValue, 0);
-        case TLevelTest::AtLeastNumber:
-            return NumberOr(cell, 0) >= IntOr(part.LevelValue, 0);
-        case TLevelTest::AtMostInt:
-            return IntOr(cell, 65535) <= IntOr(part.LevelValue, 0);
-        case TLevelTest::AtMostNumber:
-            return NumberOr(cell, 65535) <= IntOr(part.LevelValue, 0);
-        case TLevelTest::AtMostNumberZero:
-            return NumberOr(cell, 0) <= IntOr(part.LevelValue, 0);
-        case TLevelTest::InListInt: {
-            const int32_t c = StrictInt(cell);
-            for (const std::string& e : ListElements(part.LevelValue))
-                if (StrictInt(e) == c) return true;
-            return false;
-        }
-        case TLevelTest::InListNumber: {
-            const double c = StrictNumber(cell);
-            for (const std::string& e : ListElements(part.LevelValue))
-                if (StrictNumber(e) == c) return true;
-            return false;
-        }
-        case TLevelTest::ValueInList:
-            for (const std::string& e : ListElements(part.LevelValue))
-                if (StrictInt(e) == number) return true;
-            return false;
-    }
-    return false;
+    return tessara::StopRuleHit(
+        part, v, step, multi, ws_.CombsCount(), MaxStakeLength(ws_.Config()),
+        [this](size_t limit) { return static_cast<int>(DistinctNumbers(limit).size()); });
 }
 
 bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat& matcher,
@@ -746,9 +485,10 @@ bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat&
         log_.Write(fmt::format(kListSize, ws_.CombsCount()));
         return true;
     }
-    const TStepSource source = countingPath_ && (matcher.CodeCount() > 0 || matcher.HasValueBits())
-                                   ? StartListSource(matcher.CodeCount() == 0)
-                                   : TStepSource{};
+    const TStepSource source =
+        CountsFilters() && (matcher.CodeCount() > 0 || matcher.HasValueBits())
+            ? StartListSource(matcher.CodeCount() == 0)
+            : TStepSource{};
     const bool counted = source.Key != 0 || source.Alive;
     ForgetMade();
     // The filter rewrites the whole list from the undo copy, so the list's
@@ -757,12 +497,13 @@ bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat&
     ws_.MoveListToUndo();
     const bool ok =
         counted ? FilterCounted(part, method, matcher, rows, texts, source)
-                : FilterBySelectedRows(ws_, &matcher, method, rows, texts, !part.KeepSelected,
-                                       ws_.Stats().ListCaption(method, true));
+                : ws_.FilterBySelectedRows(&matcher, method, rows, texts, !part.KeepSelected,
+                                           ws_.Stats().ListCaption(method, true));
     log_.Write(fmt::format(kListSize, ws_.CombsCount()));
     if (!ok) {
         // The filter has shown its error: the list goes back to what it was
         // and the run winds down.
+        ForgetMade();
         ws_.RestoreUndoCopy(false);
         state_.StopRequested = true;
     }
@@ -782,8 +523,7 @@ bool TScenarioRunner::FilterCounted(const TFilterPart& part, int method, TCustom
         TCombList& list = ws_.Combs();
         const TCombList& undo = ws_.Undo();
         list.Reserve(undo.Capacity(), 0);
-        const int high = ws_.AnalysisArchive().High();
-        const int ref = high < ws_.DrawsOffset() ? 0 : high - ws_.DrawsOffset();
+        const int ref = ws_.AnalysisArchive().ReferenceIndex();
         const bool sorted = ws_.SortedDraws();
         matcher.LoadDraws(-1, ref, sorted);
         int64_t kept = 0;
@@ -862,113 +602,17 @@ void TScenarioRunner::ApplyFilterPart(const TFilterPart& part) {
         if (FilterBy(part, method, *matcher, selected, texts) && ws_.CombsCount() == 0) Undo();
         return;
     }
-    if (countingPath_) {
-        ApplySingleCounted(part, table, *matcher);
-        return;
-    }
-    for (int visit = 0; visit < rowCount; ++visit) {
-        if (PollStop()) break;
-        const TValueTableRow& row = rowAt(visit);
-        const TStatValues values = RowValues(&row);
-        if (StopRuleHit(part, values, step, false)) break;
-        if (PollStop()) break;
-        if (!LevelMatches(part, values, matcher->ParseValue(values[cValue]))) continue;
-        LogRow(fmt::format("Шаг {:03d}. Выделение строки: ", step + 1).c_str(), values);
-        if (!FilterBy(part, method, *matcher, {row.Row}, {values[cValue]})) return;
-        if (ws_.CombsCount() == 0) {
-            Undo();
-            if (part.StopMode == 3) break;  // SZ
-        } else {
-            ++step;
-        }
-    }
+    ApplySingleSelect(part, table, *matcher);
 }
-
-namespace {
-
-// A single-select loop over a list counted by the codes of a one-value
-// statistic: what is alive is a set of codes.
-class TCodesCounter {
-  public:
-    TCodesCounter(TCodeCounts& counts, TValueColumns& columns, TCustomStat& stat, int method,
-                  bool numbers, bool exclude, const TStepSource& source)
-        : counts_(counts),
-          columns_(columns),
-          stat_(stat),
-          method_(method),
-          numbers_(numbers),
-          exclude_(exclude),
-          source_(source),
-          wanted_(static_cast<size_t>(stat.CodeCount()), 0) {}
-    bool KnowsNumbers() const { return counted_; }
-    void Want(const TCombList& list, const TStatDraw& row, int ref, bool sorted) {
-        if (!counted_) {
-            // A column is made once a long list is to be coded; the codes
-            // of a start list are kept with it instead.
-            if (source_.Key == 0 && list.Count() >= (int64_t{1} << 20))
-                columns_.Prepare(method_, stat_);
-            counts_.Count(list, stat_, method_, columns_, numbers_, source_);
-            counted_ = true;
-            alive_ = counts_.AllAlive();
-            next_ = alive_;
-        }
-        stat_.WantedCodes({row}, ref, sorted, wanted_.data());
-        for (size_t v = 0; v < alive_.size(); ++v)
-            next_[v] = alive_[v] && (wanted_[v] != 0) != exclude_;
-        left_ = counts_.Total(next_);
-    }
-    int64_t Left() const { return left_; }
-    void Take() { alive_.swap(next_); }
-    int DistinctNumbers(int limit) const { return counts_.DistinctNumbers(alive_, limit); }
-    int64_t Apply(const TCombination*, TCombination* dst) const {
-        return counts_.Apply(dst, alive_);
-    }
-    const TCodeCounts::TAlive& Alive() const { return alive_; }
-
-  private:
-    TCodeCounts& counts_;
-    TValueColumns& columns_;
-    TCustomStat& stat_;
-    int method_;
-    bool numbers_, exclude_, counted_ = false;
-    TStepSource source_;
-    TCodeCounts::TAlive alive_, next_;
-    std::vector<uint8_t> wanted_;
-    int64_t left_ = 0;
-};
-
-// The same for a statistic with several values per combination: what is
-// alive is the list of the combinations left.
-class TStepsCounter {
-  public:
-    TStepsCounter(TStepList& steps, TCustomStat& stat, bool exclude, const TStepSource& source)
-        : steps_(steps), stat_(stat), exclude_(exclude), source_(source) {}
-    bool KnowsNumbers() const { return started_; }
-    void Want(const TCombList& list, const TStatDraw& row, int ref, bool sorted) {
-        if (!started_) {
-            steps_.Start(list, stat_, source_);
-            started_ = true;
-        }
-        left_ = steps_.Left(row, ref, sorted, exclude_);
-    }
-    int64_t Left() const { return left_; }
-    void Take() { steps_.Take(); }
-    int DistinctNumbers(int limit) const { return steps_.DistinctNumbers(limit); }
-    int64_t Apply(const TCombination*, TCombination* dst) const { return steps_.Apply(dst); }
-
-  private:
-    TStepList& steps_;
-    TCustomStat& stat_;
-    bool exclude_, started_ = false;
-    TStepSource source_;
-    int64_t left_ = 0;
-};
-
-}  // namespace
 
 // The single-select loop of a counted list: every step is worked out from
 // the counts (the same log, filter history, undos and stops as filtering
 // row by row), and the rows that stay applied are applied in one more pass.
+void TScenarioRunner::ApplySingleSelect(const TFilterPart& part, const TValueTable& table,
+                                        TCustomStat& matcher) {
+    ApplySingleCounted(part, table, matcher);
+}
+
 bool TScenarioRunner::ApplySingleCounted(const TFilterPart& part, const TValueTable& table,
                                          TCustomStat& matcher) {
     const int method = part.Method;
@@ -978,28 +622,27 @@ bool TScenarioRunner::ApplySingleCounted(const TFilterPart& part, const TValueTa
         // The codes counted last are counted anew: what they made is
         // forgotten rather than looked up in codes no longer there.
         if (madeKind_ == TMade::Codes) ForgetMade();
-        TCodesCounter counter(codeCounts_, columns_, matcher, method, numbers, exclude,
-                              StartListSource(false));
+        TCodesLoop counter(codeCounts_, columns_, matcher, method, numbers, exclude,
+                           StartListSource(false));
         return RunCountedSteps(part, table, matcher, counter);
     }
-    TStepsCounter counter(stepList_, matcher, exclude, StartListSource(matcher.HasValueBits()));
+    TStepsLoop counter(stepList_, matcher, exclude, StartListSource(matcher.HasValueBits()));
     return RunCountedSteps(part, table, matcher, counter);
 }
 
-template <typename Counter>
 bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable& table,
-                                      TCustomStat& matcher, Counter& counter) {
+                                      TCustomStat& matcher, TCountedLoop& counter) {
     const int method = part.Method;
     const int rowCount = static_cast<int>(table.Rows.size());
     const bool exclude = !part.KeepSelected;
     const std::string caption = ws_.Stats().ListCaption(method, true);
-    const int high = ws_.AnalysisArchive().High();
-    const int ref = high < ws_.DrawsOffset() ? 0 : high - ws_.DrawsOffset();
+    const int ref = ws_.AnalysisArchive().ReferenceIndex();
     const bool sorted = ws_.SortedDraws();
     bool changed = false;
     int64_t count = ws_.CombsCount();
     int step = 0;
-    auto distinct = [&](size_t limit) {
+    const int maxStake = MaxStakeLength(ws_.Config());
+    const auto distinct = [&](size_t limit) {
         if (!counter.KnowsNumbers()) return static_cast<int>(DistinctNumbers(limit).size());
         return counter.DistinctNumbers(static_cast<int>(limit));
     };
@@ -1009,7 +652,7 @@ bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable
             const TValueTableRow& row =
                 table.Rows[static_cast<size_t>(part.BottomUp ? rowCount - 1 - visit : visit)];
             const TStatValues values = RowValues(&row);
-            if (StopRuleHit(part, values, step, false, count, distinct)) break;
+            if (tessara::StopRuleHit(part, values, step, false, count, maxStake, distinct)) break;
             if (PollStop()) break;
             if (!LevelMatches(part, values, matcher.ParseValue(values[cValue]))) continue;
             LogRow(fmt::format("Шаг {:03d}. Выделение строки: ", step + 1).c_str(), values);
@@ -1056,9 +699,9 @@ bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable
         TCombList& list = ws_.Combs();
         const TCombList& undo = ws_.Undo();
         list.Reserve(undo.Capacity(), 0);
-        list.SetCount(counter.Apply(undo.Data(), list.Data()));
-        if constexpr (std::is_same_v<Counter, TCodesCounter>)
-            RememberMade(counter.Alive());
+        list.SetCount(counter.Apply(list.Data()));
+        if (const TCodeCounts::TAlive* codes = counter.AliveCodes())
+            RememberMade(*codes);
         else
             RememberMade(stepList_);
         ws_.GetHost().Notify(Change::List);

@@ -11,7 +11,9 @@
 #include "combs/comb_list.h"
 #include "scenario/code_counts.h"
 #include "scenario/scenario_log.h"
+#include "scenario/scenario_workspace.h"
 #include "scenario/script_line.h"
+#include "scenario/start_lists.h"
 #include "scenario/step_list.h"
 #include "stats/value_columns.h"
 #include "stats/value_table.h"
@@ -19,6 +21,8 @@
 namespace tessara {
 
 class Workspace;
+class TCountedLoop;
+class TDrawArchive;
 
 // What a running scenario shows: the panels of the scenario tab's status bar
 // and the state of the run.
@@ -58,13 +62,13 @@ struct TRunStake {
 class TScenarioRunner {
   public:
     explicit TScenarioRunner(Workspace& ws, TScenarioObserver* observer = nullptr);
-    ~TScenarioRunner();
+    virtual ~TScenarioRunner();
 
     // The forecast over the lines (the current scenario, or a file's lines).
     bool Forecast(const std::vector<std::string>& lines);
     // The test over the last `count` draws (1 .. archive size - 1).
     bool Test(const std::vector<std::string>& lines, int count);
-    static int MaxTestCount(const Workspace& ws);
+    static int MaxTestCount(const TDrawArchive& archive);
 
     // The stop command: logs the interruption and asks every loop to wind
     // down. Returns false when nothing runs or a stop is already pending.
@@ -75,16 +79,8 @@ class TScenarioRunner {
     TScenarioLog& Log() { return log_; }
     const std::vector<TRunStake>& StakesOfRun() const { return madeStakes_; }
     void SetRandomSeed(uint32_t seed) { random_.seed(seed); }
-    // Single-select loops count the list by value instead of filtering it
-    // row by row (the same result); off for the comparison in the tests.
-    void SetCountingPath(bool on) { countingPath_ = on; }
     // The bytes the value columns of the run hold now.
     size_t ColumnBytes() const { return columns_.Bytes(); }
-
-    // The level test of one value-table row (number: the value as a plain
-    // integer, 0 otherwise). Throws Error for a list element or a column
-    // text that does not convert.
-    static bool LevelMatches(const TFilterPart& part, const TStatValues& values, int32_t number);
 
     // Where the time went (seconds), for the benchmark.
     struct TTimings {
@@ -93,6 +89,23 @@ class TScenarioRunner {
         std::map<std::string, double> ByFilter;
     };
     const TTimings& Timings() const { return timings_; }
+
+  protected:
+    // A single-select loop: the rows of the table one at a time, each
+    // filtering the list until a stop rule ends the loop. The run counts the
+    // list instead of filtering it (ApplySingleCounted); the tests filter it
+    // row by row through the helpers below to check that.
+    virtual void ApplySingleSelect(const TFilterPart& part, const TValueTable& table,
+                                   TCustomStat& matcher);
+    // Whether multi-select filters may count the list too.
+    virtual bool CountsFilters() const { return true; }
+    bool PollStop();
+    bool StopRuleHit(const TFilterPart& part, const TStatValues& values, int step, bool multi);
+    void LogRow(const char* prefix, const TStatValues& v);
+    // Filters the list by the rows; false (the run winding down) on failure.
+    bool FilterBy(const TFilterPart& part, int method, TCustomStat& matcher,
+                  const TStatDrawArray& rows, const std::vector<std::string>& texts);
+    void Undo();
 
   private:
     struct TLineContext {
@@ -114,14 +127,12 @@ class TScenarioRunner {
     void End();
     void Banner(int offset);
     void Show();
-    bool PollStop();
     void RunScenarioPass();
     void RunScriptLine(int index, const std::string& text);
     void PrepareStartList(const TScriptOptions& options);
-    // A start list at hand is lent to the working list, not copied; it is
-    // taken back before anything writes into the buffer that holds it
-    // (undoOnly: only from the undo copy, when the list itself is read).
-    void Lend(TCombList& cache);
+    // A start list lent to the working list is taken back before anything
+    // writes into the buffer that holds it (undoOnly: only from the undo
+    // copy, when the list itself is read).
     void ReclaimLent(bool undoOnly);
     // Where the working list comes from: a cached list, untouched, under
     // its version (the list without the latest draws with the full list as
@@ -129,42 +140,32 @@ class TScenarioRunner {
     // counted filtering of such a list has just made of it, as the bits it
     // kept. Empty otherwise.
     TStepSource StartListSource(bool byBits);
-    // The working list has just been made by a counted filtering (or has
-    // changed otherwise: Forget).
+    // The working list has just been made by a counted filtering; every
+    // other change of it in the run forgets that (Forget), so what is
+    // remembered always describes the list as it is.
     void RememberMade(const TStepList& steps);
     void RememberMade(const TCodeCounts::TAlive& alive);
     void ForgetMade() { madeKind_ = TMade::None; }
     void ApplyFilterPart(const TFilterPart& part);
-    bool StopRuleHit(const TFilterPart& part, const TStatValues& values, int step, bool multi);
-    // The same over a list of count combinations whose distinct numbers,
-    // counted up to a limit, come from distinct.
-    template <typename Distinct>
-    bool StopRuleHit(const TFilterPart& part, const TStatValues& values, int step, bool multi,
-                     int64_t count, Distinct distinct);
     // Single-select loops that count the list instead of filtering it row by
     // row: one-value statistics by code, the others on a list of their own.
     bool ApplySingleCounted(const TFilterPart& part, const TValueTable& table,
                             TCustomStat& matcher);
-    template <typename Counter>
     bool RunCountedSteps(const TFilterPart& part, const TValueTable& table, TCustomStat& matcher,
-                         Counter& counter);
-    bool FilterBy(const TFilterPart& part, int method, TCustomStat& matcher,
-                  const TStatDrawArray& rows, const std::vector<std::string>& texts);
+                         TCountedLoop& counter);
     // The filtering of a start list kept for the run by what was worked out
     // for it (codes or value bits); as FilterBySelectedRows otherwise.
     bool FilterCounted(const TFilterPart& part, int method, TCustomStat& matcher,
                        const TStatDrawArray& rows, const std::vector<std::string>& texts,
                        const TStepSource& source);
-    void Undo();
     void MakeScenarioStakes(int mode, TLineContext& ctx);
     void StakeSystem(int mode, const std::vector<uint8_t>& numbers, TLineContext& ctx);
     bool AddScenarioStake(const std::vector<uint8_t>& numbers, bool bulk, TLineContext& ctx);
     void VerifyStakes();
-    void LogRow(const char* prefix, const TStatValues& v);
     std::vector<uint8_t> DistinctNumbers(size_t limit) const;
     const TValueTable& Table(const TFilterPart& part);
 
-    Workspace& ws_;
+    TScenarioWorkspace ws_;
     TScenarioObserver* observer_;
     TScenarioLog log_;
     TRunState state_;
@@ -176,33 +177,18 @@ class TScenarioRunner {
     bool writeFailed_ = false;
     std::vector<TRunStake> madeStakes_;
     TTimings timings_;
-    bool countingPath_ = true;
     TValueColumns columns_;
     TCodeCounts codeCounts_;
     TStepList stepList_;
 
-    // Lists at hand: the full list of the generation settings, and the list
-    // without the latest draws under (offset, draws). Cleared every pass.
-    TCombList fullList_;
-    std::optional<TCombsGenerateParams> fullKey_;
-    TCombList exclList_;
-    int exclOffset_ = -1, exclDraws_ = -1;
-    // Each list made for the cache gets a new version: the key under which
-    // what is worked out for it may be kept while it is unchanged.
-    // The list without the latest draws is the full one of version
-    // exclFrom_ less those draws.
-    uint64_t versions_ = 0, fullVersion_ = 0, exclVersion_ = 0, exclFrom_ = 0;
+    // The start lists at hand; the one without draws is made anew every pass.
+    TStartLists starts_;
     // What the last counted filtering made the working list of.
     enum class TMade { None, Bits, Codes };
     TMade madeKind_ = TMade::None;
     TStepSource madeParent_;
     std::vector<uint64_t> madeBits_;
     TCodeCounts::TAlive madeCodes_;  // the codes kept, till the bits are asked for
-    const TCombination* madeData_ = nullptr;
-    int64_t madeCount_ = 0;
-    TCombList* lent_ = nullptr;
-    const TCombination* lentData_ = nullptr;
-    int64_t lentCount_ = 0;
     // The last value table in its computed order, and what it was made of.
     TValueTable table_;
     TTableKey tableKey_;

@@ -5,8 +5,9 @@
 #include <random>
 #include <unordered_set>
 
-#include "app/workspace.h"
+#include "base/config.h"
 #include "base/host.h"
+#include "model/draw_archive.h"
 #include "model/game.h"
 #include "online/system_files.h"
 #include "online/systems_catalogue.h"
@@ -14,6 +15,8 @@
 #include "scenario/scenario_run.h"
 #include "stakes/stake_cost.h"
 #include "stakes/stake_record.h"
+#include "stakes/stakes_file.h"
+#include "stats/stat_list.h"
 
 namespace tessara {
 
@@ -110,7 +113,7 @@ void TScenarioRunner::StakeSystem(int mode, const std::vector<uint8_t>& numbers,
     std::string fileOrMessage;
     const int n = static_cast<int>(numbers.size());
     if (!LoadSystemFor(ws_.GetHost(), ws_.DataDir(), numbers, system, fileOrMessage,
-                       ws_.Systems().ChosenSystem(n))) {
+                       ws_.ChosenSystem(n))) {
         log_.Write(
             fmt::format("{{#}} Системная игра для {} чисел [ОШИБКА]: \"{}\"", n, fileOrMessage));
         return;

@@ -4,13 +4,17 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
+#include "base/thread_pool.h"
 #include "stats/families/differences.h"
 #include "stats/parallel_filter.h"
 
 namespace tessara {
+
+uint64_t NewListKey() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 namespace {
 
@@ -20,18 +24,10 @@ template <typename Part>
 void RunSlices(int64_t n, int64_t unit, int64_t minimum, Part part) {
     const int threads = n < minimum ? 1 : FilterThreads();
     const int64_t size = ((n + threads - 1) / threads + unit - 1) / unit * unit;
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
+    TThreadPool::Shared().ForEach(threads, [&](int t) {
         const int64_t b = std::min(n, t * size), e = std::min(n, b + size);
-        if (b >= e) break;
-        try {
-            pool.emplace_back(part, b, e);
-        } catch (const std::system_error&) {
-            part(b, e);
-        }
-    }
-    part(0, std::min(n, size));
-    for (std::thread& th : pool) th.join();
+        if (b < e || t == 0) part(b, e);
+    });
 }
 
 bool SameComb(const TCombination& a, const TCombination& b) {
@@ -140,14 +136,15 @@ bool TStepList::Build(TPlanes& p, const TCombination* src, int64_t n) {
 TStepList::TPlanes* TStepList::PlanesFor(const TCombination* data, int64_t count, TCustomStat& stat,
                                          uint64_t key) {
     const TValueBits kind = stat.ValueBitsKind();
-    const auto matches = [&](const TPlanes& p) {
-        return p.Key == key && p.Kind == kind && p.Data == data && p.Count == count;
-    };
+    // A key names one list for good: the planes kept under it are that
+    // list's wherever its buffer is now.
+    const auto matches = [&](const TPlanes& p) { return p.Key == key && p.Kind == kind; };
     TPlanes* slot = &kept_[2];
     if (key != 0) {
         for (size_t i = 0; i < 2; ++i)
             if (matches(kept_[i])) {
                 kept_[i].Used = ++clock_;
+                kept_[i].Data = data;
                 return &kept_[i];
             }
         slot = kept_[0].Used <= kept_[1].Used ? &kept_[0] : &kept_[1];
@@ -320,16 +317,12 @@ int64_t TStepList::Gather(TCombination* dst) const {
     int64_t mid = lo_, before = 0;
     while (mid < hi_ && before * 2 < alive_)
         before += std::popcount(aliveBits_[static_cast<size_t>(mid++)]);
-    int64_t second = 0;
-    std::thread other;
-    try {
-        other = std::thread([&] { second = gather(mid, hi_, dst + before, alive_ - before); });
-    } catch (const std::system_error&) {
-        second = gather(mid, hi_, dst + before, alive_ - before);
-    }
-    const int64_t first = gather(lo_, mid, dst, before);
-    if (other.joinable()) other.join();
-    return first + second;
+    int64_t done[2] = {0, 0};
+    TThreadPool::Shared().ForEach(2, [&](int half) {
+        done[half] = half == 0 ? gather(lo_, mid, dst, before)
+                               : gather(mid, hi_, dst + before, alive_ - before);
+    });
+    return done[0] + done[1];
 }
 
 int64_t TStepList::StepByFilter(const TStatDrawArray& rows, int refIndex, bool sorted,

@@ -12,8 +12,13 @@
 
 namespace tessara {
 
+// A key for a list that stays unchanged under it: no two lists of the
+// process ever get the same one, so what is kept for a key can never be
+// taken for another list's.
+uint64_t NewListKey();
+
 // Where a list comes from, when it stays unchanged as long as Key is given
-// with it: Key nonzero. A list with a parent is the parent's list with a few
+// with it: Key nonzero (from NewListKey). A list with a parent is the parent's list with a few
 // combinations removed, in the same order, and the parent stays unchanged
 // under its own key. A list may also be given as the combinations of a
 // parent at the set bits of Alive (one bit per position of the parent): a

@@ -7,9 +7,9 @@
 #include <memory>
 #include <numeric>
 #include <random>
-#include <thread>
 #include <unordered_map>
 
+#include "base/thread_pool.h"
 #include "model/encoding.h"
 #include "model/error.h"
 #include "stakes/luck_kernels.h"
@@ -293,9 +293,7 @@ void TLuckTest::Simulate(const std::vector<TLuckStake>& stakes, TLuckResult& r) 
                                      sums.data() + lo, hits.data() + lo);
         }
     };
-    std::thread second(work, 1);
-    work(0);
-    second.join();
+    TThreadPool::Shared().ForEach(kWorkers, work);
     if (stopped) {
         r.Message = MsgLuckCancelled;
         return;

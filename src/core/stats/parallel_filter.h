@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "base/thread_pool.h"
 #include "model/records.h"
 
 // Lists shorter than this stay on one thread; a build may set it lower to
@@ -38,23 +38,15 @@ inline int FilterThreads() {
     return threads;
 }
 
-// Runs part(t, begin, end) over slices of n items, one per thread; slice 0
-// runs on this thread, and a thread that cannot be started runs its slice
-// here too. The number of slices.
+// Runs part(t, begin, end) over slices of n items, one per thread of the
+// core's pool (slice 0 may run on this thread). The number of slices.
 template <typename Part>
 int RunSlices(int64_t n, int threads, Part part) {
     const int64_t size = (n + threads - 1) / threads;
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
+    TThreadPool::Shared().ForEach(threads, [&](int t) {
         const int64_t b = std::min(n, t * size), e = std::min(n, b + size);
-        try {
-            pool.emplace_back(part, t, b, e);
-        } catch (const std::system_error&) {
-            part(t, b, e);
-        }
-    }
-    part(0, 0, std::min(n, size));
-    for (std::thread& th : pool) th.join();
+        part(t, b, e);
+    });
     return threads;
 }
 
@@ -75,17 +67,7 @@ int64_t FilterSlicesWithThreads(const TCombination* src, int64_t n, TCombination
         if (start >= n) return;
         kept[static_cast<size_t>(t)] = slice(src + start, std::min(size, n - start), dst + start);
     };
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(threads));
-    for (int t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(run, t);
-        } catch (const std::system_error&) {
-            run(t);  // no thread to be had: this one does the slice
-        }
-    }
-    run(0);
-    for (std::thread& th : pool) th.join();
+    TThreadPool::Shared().ForEach(threads, run);
     int64_t total = kept[0];
     for (int t = 1; t < threads; ++t) {
         const int64_t k = kept[static_cast<size_t>(t)];

@@ -49,7 +49,7 @@ const QStringList& ScenarioCommands::MenuNames() {
 }
 
 void ScenarioCommands::Register(CommandTable& commands) {
-    const auto hasLines = [this] { return !ws_.Scenario().empty(); };
+    const auto hasLines = [this] { return !ws_.Scenario().Lines().empty(); };
     const auto lineSelected = [this] { return LineSelected(); };
     const auto add = [&](CommandRow row) {
         row.Category = kCategory;
@@ -84,7 +84,7 @@ void ScenarioCommands::Register(CommandTable& commands) {
     add({.Name = QStringLiteral("ScriptClone"),
          .Caption = QStringLiteral("Клонировать"),
          .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_K),
-         .Handler = [this] { Add(kNewLineCaption, ws_.GetScenarioLine(tab_.FirstSelectedRow())); },
+         .Handler = [this] { Add(kNewLineCaption, ws_.Scenario().Line(tab_.FirstSelectedRow())); },
          .Enabled = lineSelected,
          .Hint = QStringLiteral(
              "Добавить новую команду в сценарий и скопировать в нее данные из выделенной")});
@@ -106,7 +106,7 @@ void ScenarioCommands::Register(CommandTable& commands) {
          .Hint = QStringLiteral("Удалить выделенные строки")});
     add({.Name = QStringLiteral("ScriptClr"),
          .Caption = QStringLiteral("Удалить все"),
-         .Handler = [this] { ws_.ClearScenario(); },
+         .Handler = [this] { ws_.Scenario().Clear(); },
          .Enabled = hasLines,
          .Hint = QStringLiteral("Удалить весь сценарий")});
     add({.Name = QStringLiteral("ScriptUp"),
@@ -122,7 +122,7 @@ void ScenarioCommands::Register(CommandTable& commands) {
          .Enabled =
              [this] {
                  const int row = tab_.FirstSelectedRow();
-                 return row >= 0 && row + 1 < static_cast<int>(ws_.Scenario().size());
+                 return row >= 0 && row + 1 < static_cast<int>(ws_.Scenario().Lines().size());
              },
          .Hint = QStringLiteral("Переместить выделенную строку вниз")});
 }
@@ -131,7 +131,7 @@ QWidget* ScenarioCommands::DialogParent() const { return tab_.window(); }
 
 bool ScenarioCommands::LineSelected() const {
     const int row = tab_.FirstSelectedRow();
-    if (row < 0 || row >= static_cast<int>(ws_.Scenario().size())) return false;
+    if (row < 0 || row >= static_cast<int>(ws_.Scenario().Lines().size())) return false;
     // A separator shows no options.
     const QModelIndex options = tab_.Model()->index(row, ScenarioModel::ColOptions);
     return !options.data().toString().isEmpty();
@@ -140,18 +140,18 @@ bool ScenarioCommands::LineSelected() const {
 void ScenarioCommands::Open(bool append) {
     const QString path = ChooseScenarioFile(DialogParent(), false);
     if (path.isEmpty()) return;
-    ws_.LoadScenarioFile(path.toStdString(), append);
-    ws_.SaveCurrentScenario();
+    ws_.Scenario().LoadFile(path.toStdString(), append);
+    ws_.Scenario().SaveCurrent();
 }
 
 void ScenarioCommands::Save() {
     const QString path = ChooseScenarioFile(DialogParent(), true);
-    if (!path.isEmpty()) ws_.SaveScenarioFile(path.toStdString());
+    if (!path.isEmpty()) ws_.Scenario().SaveFile(path.toStdString());
 }
 
 void ScenarioCommands::AppendLine(const std::string& line) {
     tab_.ClearSelection();
-    tab_.SelectRow(ws_.AppendScenarioLine(line));
+    tab_.SelectRow(ws_.Scenario().AppendLine(line));
 }
 
 void ScenarioCommands::Add(const QString& title, const std::string& source) {
@@ -163,21 +163,21 @@ void ScenarioCommands::Add(const QString& title, const std::string& source) {
 void ScenarioCommands::Edit() {
     const int row = tab_.FirstSelectedRow();
     try {
-        std::string line = ws_.GetScenarioLine(row);
+        std::string line = ws_.Scenario().Line(row);
         if (TFormScriptLine::Edit(DialogParent(), ws_, methods_,
                                   QStringLiteral("Редактирование строки"), startCount_(), line))
-            ws_.ReplaceScenarioLine(row, line);
+            ws_.Scenario().ReplaceLine(row, line);
     } catch (const tessara::Error& e) {
         ws_.GetHost().ShowError(e.what());
     }
 }
 
 void ScenarioCommands::Delete() {
-    if (ws_.DeleteScenarioLines(tab_.SelectedRows())) tab_.ClearSelection();
+    if (ws_.Scenario().DeleteLines(tab_.SelectedRows())) tab_.ClearSelection();
 }
 
 void ScenarioCommands::Move(bool up) {
     const int row = tab_.FirstSelectedRow();
     if (row < 0) return;
-    tab_.SelectRow(ws_.MoveScenarioLine(row, up));
+    tab_.SelectRow(ws_.Scenario().MoveLine(row, up));
 }

@@ -1,7 +1,8 @@
 #include "scenario/scenario_model.h"
 
-#include "app/workspace.h"
+#include "scenario/scenario_script.h"
 #include "scenario/script_line.h"
+#include "stats/stat_list.h"
 
 namespace {
 
@@ -11,8 +12,12 @@ bool IsBlank(const std::string& line) {
 
 }  // namespace
 
-ScenarioModel::ScenarioModel(const tessara::Workspace& ws, QObject* parent)
-    : QAbstractTableModel(parent), ws_(ws), shownRows_(static_cast<int>(ws.Scenario().size())) {}
+ScenarioModel::ScenarioModel(const tessara::TScenarioScript& script,
+                             const tessara::TStatList& stats, QObject* parent)
+    : QAbstractTableModel(parent),
+      script_(script),
+      stats_(stats),
+      shownRows_(static_cast<int>(script.Lines().size())) {}
 
 // The row count is the one announced, so that the views never see lines
 // before the model has told them.
@@ -26,9 +31,9 @@ int ScenarioModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ScenarioModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount() ||
-        index.row() >= static_cast<int>(ws_.Scenario().size()))
+        index.row() >= static_cast<int>(script_.Lines().size()))
         return {};
-    const std::string& line = ws_.Scenario()[static_cast<size_t>(index.row())];
+    const std::string& line = script_.Lines()[static_cast<size_t>(index.row())];
     if (IsBlank(line)) return QString();
     std::string text;
     if (index.column() == ColComment) {
@@ -39,7 +44,7 @@ QVariant ScenarioModel::data(const QModelIndex& index, int role) const {
     } else {
         const int n = index.column() - ColFirstFilter + 1;
         text = tessara::FormatFilterItem(
-            tessara::ParseFilterItem(tessara::ScriptLineFilter(line, n), ws_.Stats()));
+            tessara::ParseFilterItem(tessara::ScriptLineFilter(line, n), stats_));
     }
     return QString::fromStdString(text);
 }
@@ -55,7 +60,7 @@ QVariant ScenarioModel::headerData(int section, Qt::Orientation orientation, int
 
 void ScenarioModel::Refresh() {
     // Edits and moves keep the row count: the selection survives them.
-    const int count = static_cast<int>(ws_.Scenario().size());
+    const int count = static_cast<int>(script_.Lines().size());
     if (count == shownRows_) {
         if (count > 0) emit dataChanged(index(0, 0), index(count - 1, ColumnCount - 1));
     } else if (count > shownRows_) {

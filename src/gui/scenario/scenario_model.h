@@ -3,17 +3,19 @@
 #include <QAbstractTableModel>
 
 namespace tessara {
-class Workspace;
-}
+class TScenarioScript;
+class TStatList;
+}  // namespace tessara
 
-// The rows of the scenario table, read from the workspace's lines when shown:
+// The rows of the scenario table, read from the scenario's lines when shown:
 // comment, options description and the seven filters normalised.
 class ScenarioModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     enum Column { ColComment, ColOptions, ColFirstFilter, ColumnCount = ColFirstFilter + 7 };
 
-    ScenarioModel(const tessara::Workspace& ws, QObject* parent = nullptr);
+    ScenarioModel(const tessara::TScenarioScript& script, const tessara::TStatList& stats,
+                  QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,6 +27,7 @@ class ScenarioModel : public QAbstractTableModel {
     void Refresh();
 
   private:
-    const tessara::Workspace& ws_;
+    const tessara::TScenarioScript& script_;
+    const tessara::TStatList& stats_;
     int shownRows_;
 };

@@ -43,7 +43,7 @@ const QStringList& ScenarioRunCommands::MenuNames() {
 }
 
 bool ScenarioRunCommands::CanStart() const {
-    return !Running() && !ws_.Scenario().empty() && !ws_.DrawsBook().Archive().Empty();
+    return !Running() && !ws_.Scenario().Lines().empty() && !ws_.DrawsBook().Archive().Empty();
 }
 
 void ScenarioRunCommands::Register(CommandTable& commands) {
@@ -96,17 +96,17 @@ void ScenarioRunCommands::Register(CommandTable& commands) {
 void ScenarioRunCommands::Run() {
     if (!CanStart()) return;
     lastWasTest_ = false;
-    runner_->Forecast(ws_.Scenario());
+    runner_->Forecast(ws_.Scenario().Lines());
     commands_.Update();
 }
 
 void ScenarioRunCommands::Test() {
     if (!CanStart()) return;
-    const int count =
-        TFormTestCnt::AskTestCount(tab_.window(), tessara::TScenarioRunner::MaxTestCount(ws_));
+    const int count = TFormTestCnt::AskTestCount(
+        tab_.window(), tessara::TScenarioRunner::MaxTestCount(ws_.Archive()));
     if (count <= 0) return;
     lastWasTest_ = true;
-    runner_->Test(ws_.Scenario(), count);
+    runner_->Test(ws_.Scenario().Lines(), count);
     commands_.Update();
 }
 

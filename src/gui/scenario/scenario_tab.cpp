@@ -23,7 +23,7 @@ ScenarioTab::ScenarioTab(tessara::Workspace& ws, CommandTable& commands, const Q
     : QWidget(parent), ws_(ws), commands_(commands) {
     setObjectName(QStringLiteral("tsScript"));
 
-    model_ = new ScenarioModel(ws_, this);
+    model_ = new ScenarioModel(ws_.Scenario(), ws_.Stats(), this);
     lvScript_ = new QTableView(this);
     lvScript_->setObjectName(QStringLiteral("lvScript"));
     QHeaderView* rows = lvScript_->verticalHeader();
@@ -133,7 +133,7 @@ void ScenarioTab::ClearSelection() { lvScript_->clearSelection(); }
 
 void ScenarioTab::Refresh() {
     model_->Refresh();
-    panels_[0]->setText(QStringLiteral("Строк: %1").arg(ws_.Scenario().size()));
+    panels_[0]->setText(QStringLiteral("Строк: %1").arg(ws_.Scenario().Lines().size()));
 }
 
 void ScenarioTab::ShowPopup(const QPoint& pos) {
