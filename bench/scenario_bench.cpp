@@ -28,7 +28,7 @@ struct Fixture {
                                    std::filesystem::copy_options::overwrite_existing);
         ws = std::make_unique<Workspace>(host, dir);
         ws->InitGameTables();
-        ws->LoadStakesFile();
+        ws->Stakes().Load();
         ws->RegisterStats();
         ws->LoadDrawsFile();
         lines = ParseScenarioText(ReadFileBytes(TESSARA_SAMPLE_DIR "/Tessara_demo.lsc"));

@@ -37,7 +37,7 @@ bool ConsoleHost::Confirm(const std::string& text) {
 std::unique_ptr<Workspace> CommandContext::OpenWorkspace(ConsoleHost& host) const {
     auto ws = std::make_unique<Workspace>(host, DataDir);
     ws->InitGameTables();
-    if (!ws->LoadStakesFile()) return nullptr;
+    if (!ws->Stakes().Load()) return nullptr;
     try {
         ws->LoadViewOptions();
     } catch (const std::exception& e) {
@@ -56,12 +56,12 @@ std::unique_ptr<Workspace> CommandContext::OpenReadOnly(ConsoleHost& host) const
     const std::string stakesPath = ws->PathOf(StakesFileName);
     if (FileExists(stakesPath)) {
         try {
-            ws->StakesFile().OpenReadOnly(stakesPath);
+            ws->Stakes().File().OpenReadOnly(stakesPath);
         } catch (const Error& e) {
             host.ShowError(std::string("Ошибка чтения файла ставок!\r\r") + e.what());
             return nullptr;
         }
-        ws->RefreshStakesGrid(true, false);
+        ws->Stakes().RefreshGrid(true, false);
     }
     try {
         ws->LoadViewOptions();

@@ -62,7 +62,7 @@ int ExportGrid(CommandContext& c, Grid grid) {
             if (ws->CombsCount() == 0) return Empty(c, "список комбинаций пуст");
             return Write(c, host, path, WorkspaceCombsSheet(*ws));
         case Grid::Stakes:
-            if (!ws->StakesFile().HasStakes()) return Empty(c, "ставок нет");
+            if (!ws->Stakes().File().HasStakes()) return Empty(c, "ставок нет");
             return Write(c, host, path, WorkspaceStakesSheet(*ws));
         case Grid::Ratings: {
             // Read without the load's sort-and-save: the rows in the order
@@ -72,7 +72,8 @@ int ExportGrid(CommandContext& c, Grid grid) {
             if (FileExists(file)) {
                 try {
                     TRatingsArray rows = ParseRatingsFile(ReadFileBytes(file));
-                    SortRatingRows(rows, ws->RatingsSortColumn(), ws->RatingsSortDescending());
+                    SortRatingRows(rows, ws->Ratings().SortColumn(),
+                                   ws->Ratings().SortDescending());
                     ratings.Assign(std::move(rows));
                 } catch (const Error& e) {
                     host.ShowError("Ошибка чтения файла рейтинга!\r\r" + std::string(e.what()));
@@ -80,7 +81,7 @@ int ExportGrid(CommandContext& c, Grid grid) {
                 }
             }
             if (ratings.Empty()) return Empty(c, "рейтинг пуст");
-            return Write(c, host, path, RatingsSheet(ratings, ws->RatingsEffMode()));
+            return Write(c, host, path, RatingsSheet(ratings, ws->Ratings().EffMode()));
         }
         case Grid::Card:
             if (ws->Archive().Empty()) return Empty(c, "архив тиражей пуст");

@@ -42,7 +42,7 @@ class ExportTest : public ::testing::Test, public test::StakesWorkspace {
                                  MakeDraw(3, {1, 2, 3, 20, 25, 42}, 9, "12 марта 2021")};
         Append(test::CheckedStake(3, "линия 1", 3, MoneyFromAmount(12.5)));
         Append(test::Stake(4, {3, 7, 15, 22, 30, 41}, "моя"));
-        EXPECT_TRUE(ws->RatingsRefresh());
+        EXPECT_TRUE(ws->Ratings().Refresh(ws->Stakes().File()));
     }
     XlsxFile Write(const TSheet& sheet, const TXlsxOptions& options = {}) {
         const std::string path = dir.File("out.xlsx");
@@ -52,7 +52,7 @@ class ExportTest : public ::testing::Test, public test::StakesWorkspace {
 };
 
 TEST_F(ExportTest, EachGridReadsBackWithTitleHeaderKindsAndColours) {
-    ws->SetRatingsEffMode(1);
+    ws->Ratings().SetEffMode(1);
     TValueTableOptions vo;
     vo.SampleLength = 3;
     const int nums = ws->Stats().FindMethod("NUMS");

@@ -75,12 +75,12 @@ InitOutcome RunInitTick(Workspace& ws, const TStartupSwitches& switches, Startup
         ws.ReserveUndo(ws.TotalCombs(), 0);
         hooks.SetVersionCaption(ProgramVersion());
         ws.SetDrawsOffset(0);
-        if (!ws.LoadStakesFile()) return InitOutcome::Exit;
+        if (!ws.Stakes().Load()) return InitOutcome::Exit;
         InstallShippedSystems(ws.DataDir(), ShippedSystemsDir(ExecutableDir()));
         ws.LoadDrawsFile();
         ws.GenerateCombs(true, ws.GenerateDefaults());
         hooks.RefreshViews();
-        ws.LoadRatings();
+        ws.Ratings().Load();
         ws.Regulars().Load();
         ws.LoadCurrentScenario();
         // Unless a batch switch is set, the online catalogues load: beside
@@ -121,8 +121,8 @@ void RunShutdown(Workspace& ws) {
     ws.ClearUndo();
     ws.ResetCombsBufferKey();
     ws.ClearDraws();
-    ws.SaveStakesFile();
-    ws.ClearRatings();
+    ws.Stakes().Save();
+    ws.Ratings().Clear();
 }
 
 }  // namespace tessara

@@ -13,19 +13,6 @@
 
 namespace tessara {
 
-std::string MsgExclusiveAccess(const std::string& dataDir) {
-    return "Невозможно получить монопольный доступ к файлам данных!\r\r"
-           "Возможные причины данной ошибки: \r\r"
-           "1) Вы пытаетесь запустить вторую копию программы из одного и того же каталога. "
-           "Корректная работа нескольких копий программы возможна только из разных "
-           "каталогов.\r\r"
-           "2) Для программы нет прав на запись в том каталоге, где она расположена. "
-           "Каталог данных: " +
-           dataDir +
-           "\r\r"
-           "Программа будет закрыта!";
-}
-
 namespace {
 
 constexpr const char* kMsgReadDraws = "Ошибка чтения файла тиражей!\r\r";
@@ -43,7 +30,11 @@ Workspace::Workspace(Host& host, std::string dataDir)
       viewState_(JoinPath(dataDir_, std::string(ProgramName) + ".frm")),
       online_(std::make_unique<OnlineClient>(host_, JoinPath(dataDir_, ConfigFileName))),
       stats_(archive_.Draws(), config_, shredding_),
-      regulars_(std::make_unique<TRegulars>(host_, viewState_, PathOf(RegularsFileName))) {
+      regulars_(std::make_unique<TRegulars>(host_, viewState_, PathOf(RegularsFileName))),
+      ratings_(std::make_unique<TRatingsBook>(host_, viewState_, PathOf(RatingsFileName))),
+      stakes_(std::make_unique<TStakesBook>(
+          host_, dataDir_, viewState_, config_,
+          [this]() -> const TDrawArchive& { return AnalysisArchive(); }, *ratings_, *regulars_)) {
     library_ = std::make_unique<ScriptLibrary>(
         host_, viewState_, [this]() -> const TOnlineConfig& { return online_->Settings(); },
         [this](const TOnlineConfig& settings) { return online_->SetSettings(settings); },
@@ -305,11 +296,18 @@ void Workspace::LoadViewOptions() {
     const IniFile ini = IniFile::Load(viewState_.Path());
     sortedDraws_ = ini.ReadBool(MainWindowSection, "SortedDraws", MainViewDefault("SortedDraws"));
     colorDraws_ = ini.ReadBool(MainWindowSection, "ColorDraws", MainViewDefault("ColorDraws"));
-    LoadStakesOptions(ini);
+    stakes_->LoadOptions(ini);
+    ratings_->LoadOptions(ini);
     regulars_->SetTabVisible(
         ini.ReadBool(MainWindowSection, "TabTables", MainViewDefault("TabTables")));
     library_->LoadViewOptions();
     systems_->LoadViewOptions();
+}
+
+TRegularsContext RegularsContext(Workspace& ws) {
+    return TRegularsContext{ws.Stakes(),      ws.Archive(),
+                            ws.Config(),      ws.CombsCount(),
+                            ws.DrawsOffset(), [&ws](int offset) { ws.SetDrawsOffset(offset); }};
 }
 
 }  // namespace tessara

@@ -64,10 +64,10 @@ TSheet WorkspaceCombsSheet(const Workspace& ws) {
     return CombsSheet(ws.Combs(), ViewBool(ws, "ColorCombs"), ws.ChannelSize());
 }
 
-TSheet WorkspaceStakesSheet(const Workspace& ws) { return StakesSheet(ws.StakesFile()); }
+TSheet WorkspaceStakesSheet(const Workspace& ws) { return StakesSheet(ws.Stakes().File()); }
 
 TSheet WorkspaceRatingsSheet(const Workspace& ws) {
-    return RatingsSheet(ws.Ratings(), ws.RatingsEffMode());
+    return RatingsSheet(ws.Ratings().Rows(), ws.Ratings().EffMode());
 }
 
 TSheet WorkspaceCardSheet(const Workspace& ws) {

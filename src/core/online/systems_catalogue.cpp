@@ -675,7 +675,7 @@ bool SystemsCatalogue::DeleteFocused() {
     return true;
 }
 
-bool SystemsCatalogue::CanPlay() const { return ws_.Combs().Count() > 0 && ws_.StakesFileOpen(); }
+bool SystemsCatalogue::CanPlay() const { return ws_.Combs().Count() > 0 && ws_.Stakes().IsOpen(); }
 
 bool SystemsCatalogue::PrepareGame(TSystemGameMode mode, TSystemGamePlan& plan) {
     plan = TSystemGamePlan{};
@@ -698,7 +698,7 @@ bool SystemsCatalogue::PrepareGame(TSystemGameMode mode, TSystemGamePlan& plan) 
 
 bool SystemsCatalogue::PlayGame(const TSystemGamePlan& plan, int draw, int drawCount,
                                 const std::string& comment) {
-    if (plan.Combinations.empty() || !ws_.StakesFileOpen()) return false;
+    if (plan.Combinations.empty() || !ws_.Stakes().IsOpen()) return false;
     const TCombList& list = ws_.Combs();
     std::vector<bool> inList;
     if (plan.Mode == TSystemGameMode::InList) {
@@ -726,27 +726,27 @@ bool SystemsCatalogue::PlayGame(const TSystemGamePlan& plan, int draw, int drawC
         host_.ShowMessage(MessageKind::Information, MsgSystemNoneInList);
         return false;
     }
-    if (!ws_.StakesWritable()) return false;
+    if (!ws_.Stakes().Writable()) return false;
     bool ok = false;
     {
         BusyGuard busy(host_, "Создание ставок...");
         MessageOnceGuard once(host_);
         // The whole system or none of it: a partly staked system guarantees
         // nothing, and a retry would stake its first lines twice.
-        ok = ws_.AppendStakesOrNone([&] {
-            ws_.AppendSeparator();
+        ok = ws_.Stakes().AppendOrNone([&] {
+            ws_.Stakes().AppendSeparator();
             for (TCombination c : stakes) {
                 TStakeRecord rec = PrefillManualStake(draw, sample, &c, ws_.Config());
                 rec.Kind = skSystem;
                 SetStakeComment(rec, comment);
-                if (!ws_.CreateStakes(rec, drawCount, true)) return false;
+                if (!ws_.Stakes().AppendShown(rec, drawCount, true)) return false;
             }
             return true;
         });
     }
     if (ok) {
-        ws_.CheckStakesAndUpdate();
-        ws_.RefreshStakesGrid(true, true);
+        ws_.Stakes().Check();
+        ws_.Stakes().RefreshGrid(true, true);
     }
     return ok;
 }

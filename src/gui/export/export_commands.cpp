@@ -70,9 +70,9 @@ void ExportCommands::Register(CommandTable& commands) {
                       [this] {
                           Export(
                               Xlsx("Ставки"), [this] { return tessara::WorkspaceStakesSheet(ws_); },
-                              ws_.StakesFile().Count() >= 50000);
+                              ws_.Stakes().File().Count() >= 50000);
                       },
-                  .Enabled = [this] { return ws_.StakesFile().HasStakes(); },
+                  .Enabled = [this] { return ws_.Stakes().File().HasStakes(); },
                   .Hint = QStringLiteral("Сохранить список ставок в книгу Microsoft Excel")});
     commands.Add({.Name = QStringLiteral("RatingsXlsExport"),
                   .Caption = QStringLiteral("Экспорт рейтинга в Microsoft Excel"),
@@ -83,7 +83,7 @@ void ExportCommands::Register(CommandTable& commands) {
                               Xlsx("Рейтинг"),
                               [this] { return tessara::WorkspaceRatingsSheet(ws_); }, false);
                       },
-                  .Enabled = [this] { return !ws_.Ratings().Empty(); },
+                  .Enabled = [this] { return !ws_.Ratings().Rows().Empty(); },
                   .Hint = QStringLiteral("Сохранить рейтинг в книгу Microsoft Excel")});
     commands.Add({.Name = QStringLiteral("DrawsStatExportToExcel"),
                   .Caption = QStringLiteral("Экспорт статистики в Microsoft Excel"),

@@ -85,9 +85,10 @@ void RegularsCommands::Delete() {
 void RegularsCommands::StakeAdd() {
     const int row = tab_.FocusedRow();
     if (row < 0) return;
-    ws_.Regulars().StakeByRule(ws_, row, [this](tessara::TStakeRecord& stake, int& draws) {
-        return TFormStake::Edit(DialogParent(), ws_, stake, draws);
-    });
+    ws_.Regulars().StakeByRule(
+        tessara::RegularsContext(ws_), row, [this](tessara::TStakeRecord& stake, int& draws) {
+            return TFormStake::Edit(DialogParent(), ws_.GetHost(), ws_.Config(), stake, draws);
+        });
 }
 
 void RegularsCommands::StakeTest() {
@@ -95,7 +96,7 @@ void RegularsCommands::StakeTest() {
     if (rows.empty()) return;
     const int count = TFormTestCnt::AskTestCount(DialogParent(), ws_.Archive().Count() - 1);
     if (count <= 0) return;
-    ws_.Regulars().Test(ws_, count, rows);
+    ws_.Regulars().Test(tessara::RegularsContext(ws_), count, rows);
 }
 
 void RegularsCommands::ToggleTab() {
