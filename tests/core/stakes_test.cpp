@@ -612,8 +612,8 @@ TEST_F(StakesTest, LogsOnlyWhenEnabledAndTheirDeletion) {
 // The book stands on its own pieces: a check reads the draws its source
 // gives at that moment and adds to the ratings book, which saves them.
 TEST(StakesBook, ChecksAgainstTheDrawsItIsGivenWithoutAWorkspace) {
-    TempDir dir;
-    RecordingHost host;
+    test::TempDir dir;
+    test::RecordingHost host;
     const ViewState view(dir.File("tessara.frm"));
     const TConfigData config;
     TDrawArchive archive;
@@ -625,7 +625,7 @@ TEST(StakesBook, ChecksAgainstTheDrawsItIsGivenWithoutAWorkspace) {
     ASSERT_TRUE(book.Load());
     ASSERT_TRUE(book.Append(Stake(1, {1, 2, 3, 4, 5, 6}, "a"), 1));
     EXPECT_FALSE(book.Check());
-    archive.Append(MakeDraw(1, {1, 2, 3, 10, 11, 12}));
+    archive.Append(test::MakeDraw(1, {1, 2, 3, 10, 11, 12}));
     int checked = 0;
     ASSERT_TRUE(book.Check(&checked));
     EXPECT_EQ(checked, 1);
