@@ -1,5 +1,7 @@
 // The stakes book: opening and closing, records, checking, logs, the stake
 // commands and the data of the stakes grid.
+#include "stakes/stakes_book.h"
+
 #include <fmt/format.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "model/error.h"
 #include "model/files.h"
 #include "stakes/check_journal.h"
-#include "stakes/stakes_book.h"
 #include "stakes/ratings_book.h"
 #include "stakes/regulars.h"
 #include "stakes/stake_check.h"
