@@ -73,7 +73,7 @@ int RatingMatches(CommandContext& c) {
                             wanted.push_back(FoldCp1251(Utf8ToCp1251(n)));
                         std::vector<bool> found(wanted.size());
                         std::vector<TRatingRecord> rows;
-                        for (const TRatingRecord& r : ws.Ratings().Rows().Rows()) {
+                        for (const TRatingRecord& r : ws.Ratings().List().Rows()) {
                             const std::string key = FoldCp1251(Utf8ToCp1251(RatingName(r)));
                             bool take = false;
                             for (size_t i = 0; i < wanted.size(); ++i)

@@ -165,7 +165,7 @@ int RunOrTest(CommandContext& c, bool test) {
     for (int col = 0; col < RatingColumnCount; ++col)
         c.Out << (col ? "\t" : "") << RatingColumnCaption(col);
     c.Out << '\n';
-    for (const TRatingRecord& r : ws->Ratings().Rows().Rows()) {
+    for (const TRatingRecord& r : ws->Ratings().List().Rows()) {
         if (!notes.count(RatingName(r))) continue;
         const auto texts = RatingRowTexts(r, ws->Ratings().EffMode());
         for (size_t col = 0; col < texts.size(); ++col) c.Out << (col ? "\t" : "") << texts[col];

@@ -241,7 +241,7 @@ TEST(Ratings, LoadingDoesNotRewriteTheFile) {
         RecordingHost host;
         Workspace ws(host, dir.Path());
         ws.Ratings().Load();
-        EXPECT_EQ(ws.Ratings().Rows().Count(), 3u);
+        EXPECT_EQ(ws.Ratings().List().Count(), 3u);
     }
     EXPECT_EQ(ReadFileBytes(dir.File(RatingsFileName)), bytes);
     EXPECT_EQ(fs::last_write_time(dir.File(RatingsFileName)), before);

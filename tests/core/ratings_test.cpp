@@ -164,7 +164,7 @@ TEST_F(RatingsWorkspaceTest, FileLoadSortsAndSavesAndExport) {
         ReadFileBytes(std::string(TESSARA_FIXTURES) + "/stakes/partial_row.lrt");
     test::WriteBytes(dir.File(RatingsFileName), fixture);
     ws->Ratings().Load();
-    ASSERT_EQ(ws->Ratings().Rows().Count(), 1u);
+    ASSERT_EQ(ws->Ratings().List().Count(), 1u);
     EXPECT_EQ(ws->Ratings().StatusText(), "Рейтинг: 1");
     // Loading leaves the file as it is; the fragment goes with the next save.
     EXPECT_EQ(ReadFileBytes(dir.File(RatingsFileName)), fixture);
@@ -187,23 +187,23 @@ TEST_F(RatingsWorkspaceTest, RefreshFromTheCurrentStakes) {
     Append(Stake(1, {1, 2, 3, 4, 5, 6}, "unchecked"));
     ASSERT_TRUE(ws->Ratings().Refresh(ws->Stakes().File()));  // no rows yet: nothing to ask
     EXPECT_TRUE(host.Questions.empty());
-    ASSERT_EQ(ws->Ratings().Rows().Count(), 2u);
+    ASSERT_EQ(ws->Ratings().List().Count(), 2u);
 
     ASSERT_TRUE(ws->Stakes().EraseRows(0, 0));
     EXPECT_FALSE(ws->Ratings().Refresh(ws->Stakes().File()));  // answered No: everything stays
-    EXPECT_EQ(ws->Ratings().Rows().Count(), 2u);
+    EXPECT_EQ(ws->Ratings().List().Count(), 2u);
     EXPECT_EQ(host.Questions.back(),
               "Пересчитать рейтинг только по текущим ставкам?\r\r"
               "Накопленные ранее данные по удаленным ставкам будут потеряны.");
     host.Answers = {true};
     ASSERT_TRUE(ws->Ratings().Refresh(ws->Stakes().File()));
-    ASSERT_EQ(ws->Ratings().Rows().Count(), 1u);
-    EXPECT_EQ(RatingName(ws->Ratings().Rows()[0]), "kept");
+    ASSERT_EQ(ws->Ratings().List().Count(), 1u);
+    EXPECT_EQ(RatingName(ws->Ratings().List()[0]), "kept");
 
     // Clearing the stakes recomputes the rating from nothing.
     host.Answers = {true, true};
     ASSERT_TRUE(ws->Stakes().DeleteAll());
-    EXPECT_TRUE(ws->Ratings().Rows().Empty());
+    EXPECT_TRUE(ws->Ratings().List().Empty());
     EXPECT_EQ(ReadFileBytes(dir.File(RatingsFileName)), "");
     EXPECT_TRUE(host.Messages.empty());
 }

@@ -181,11 +181,11 @@ TEST_F(ScenarioRunTest, TestRunsFromTheOldestOffsetToTheNewest) {
     EXPECT_EQ(draws, (std::vector<int>{498, -1, 499, -1, 500}));
     for (const auto& r : Stakes()) EXPECT_TRUE(StakeIsChecked(r));
     EXPECT_EQ(ws.DrawsOffset(), 0);
-    ASSERT_EQ(ws.Ratings().Rows().Count(), 1u);
-    EXPECT_EQ(ws.Ratings().Rows()[0].Stakes, 3u);
+    ASSERT_EQ(ws.Ratings().List().Count(), 1u);
+    EXPECT_EQ(ws.Ratings().List()[0].Stakes, 3u);
     // A second test adds one result per stake note per cycle.
     ASSERT_TRUE(runner->Test(lines, 3));
-    EXPECT_EQ(ws.Ratings().Rows()[0].Stakes, 6u);
+    EXPECT_EQ(ws.Ratings().List()[0].Stakes, 6u);
     EXPECT_EQ(TScenarioRunner::MaxTestCount(ws), 499);
 }
 

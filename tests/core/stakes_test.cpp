@@ -346,7 +346,7 @@ class StakesCheckCrash : public ::testing::Test {
             return true;
         });
         std::map<std::string, uint32_t> rated;
-        for (const TRatingRecord& r : ws.Ratings().Rows().Rows())
+        for (const TRatingRecord& r : ws.Ratings().List().Rows())
             rated[Cp1251ToUtf8(RatingName(r))] += r.Stakes;
         EXPECT_EQ(rated, stakes);
         *checked = 0;
@@ -453,8 +453,8 @@ TEST_F(StakesTest, CheckingFillsResultMatchesProfitAndRating) {
     EXPECT_EQ(StakesGridCellText(At(2), 4), "");
     EXPECT_EQ(StakesGridCellText(At(3), 7), "0.00");  // cost not filled in by hand here
     EXPECT_EQ(StakesGridCellText(At(1), 0), "");      // separator
-    ASSERT_EQ(ws->Ratings().Rows().Count(), 1u);
-    EXPECT_EQ(ws->Ratings().Rows()[0].Hits[3], 1u);
+    ASSERT_EQ(ws->Ratings().List().Count(), 1u);
+    EXPECT_EQ(ws->Ratings().List()[0].Hits[3], 1u);
     EXPECT_TRUE(FileExists(dir.File(RatingsFileName)));
     EXPECT_NE(std::find(host.Statuses.begin(), host.Statuses.end(),
                         "Проверка результатов ставок ( завершено 100 % )..."),
@@ -462,7 +462,7 @@ TEST_F(StakesTest, CheckingFillsResultMatchesProfitAndRating) {
 
     // A second pass finds nothing; a stake whose draw is missing stays.
     EXPECT_FALSE(ws->Stakes().Check());
-    EXPECT_EQ(ws->Ratings().Rows()[0].Stakes, 1u);
+    EXPECT_EQ(ws->Ratings().List()[0].Stakes, 1u);
 }
 
 TEST_F(StakesTest, PrefillAndStakeDialogRules) {
@@ -630,9 +630,9 @@ TEST(StakesBook, ChecksAgainstTheDrawsItIsGivenWithoutAWorkspace) {
     ASSERT_TRUE(book.Check(&checked));
     EXPECT_EQ(checked, 1);
     EXPECT_EQ(book.AtRow(0).Matches.Count, 3);
-    ASSERT_EQ(ratings.Rows().Count(), 1u);
-    EXPECT_EQ(ratings.Rows()[0].Hits[3], 1u);
-    EXPECT_EQ(ReadFileBytes(ratings.Path()), FormatRatingsFile(ratings.Rows().Rows()));
+    ASSERT_EQ(ratings.List().Count(), 1u);
+    EXPECT_EQ(ratings.List()[0].Hits[3], 1u);
+    EXPECT_EQ(ReadFileBytes(ratings.Path()), FormatRatingsFile(ratings.List().Rows()));
     EXPECT_TRUE(host.Messages.empty());
 }
 

@@ -325,7 +325,7 @@ void StakesGuiTest::MultiStakeForSelectedCombinations() {
     QCOMPARE(RowTexts(m, 1).at(2), QStringLiteral("1;2;3;4;6;7"));
     QCOMPARE(RowTexts(m, 2).at(2), QStringLiteral("1;2;3;5;6;7"));
     QVERIFY(!Combs()->selectionModel()->hasSelection());
-    QCOMPARE(Work().Ratings().Rows().Count(), size_t{1});
+    QCOMPARE(Work().Ratings().List().Count(), size_t{1});
     QCOMPARE(Panel(StatusPanels::RatingCount), QStringLiteral("Рейтинг: 1"));
 }
 
@@ -467,7 +467,7 @@ void StakesGuiTest::RatingsBecomeScenarioLinesAndACsvFile() {
         static_cast<QDialog*>(dialog)->accept();
     });
     QVERIFY(Execute("RatingsExport"));
-    QCOMPARE(ReadFileBytes(csv.toStdString()), RatingsCsvText(Work().Ratings().Rows().Rows()));
+    QCOMPARE(ReadFileBytes(csv.toStdString()), RatingsCsvText(Work().Ratings().List().Rows()));
 }
 
 // The selected rows, or all, judged beside the window: the table follows the
@@ -489,7 +489,7 @@ void StakesGuiTest::RatingsAgainstChance() {
         QTRY_VERIFY_WITH_TIMEOUT(form->Finished(), 30000);
         auto* table = form->findChild<QTableWidget*>("sgLuck");
         QCOMPARE(table->rowCount(), expected);
-        const std::string name = RatingName(Work().Ratings().Rows()[0]);
+        const std::string name = RatingName(Work().Ratings().List()[0]);
         QCOMPARE(table->item(0, 0)->text(), QString::fromStdString(name));
         QCOMPARE(
             table->item(0, table->columnCount() - 1)->text(),

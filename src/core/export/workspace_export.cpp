@@ -67,7 +67,7 @@ TSheet WorkspaceCombsSheet(const Workspace& ws) {
 TSheet WorkspaceStakesSheet(const Workspace& ws) { return StakesSheet(ws.Stakes().File()); }
 
 TSheet WorkspaceRatingsSheet(const Workspace& ws) {
-    return RatingsSheet(ws.Ratings().Rows(), ws.Ratings().EffMode());
+    return RatingsSheet(ws.Ratings().List(), ws.Ratings().EffMode());
 }
 
 TSheet WorkspaceCardSheet(const Workspace& ws) {

@@ -23,7 +23,7 @@ class TRatingsBook {
     // efficiency mode.
     TRatingsBook(Host& host, const ViewState& view, std::string path);
 
-    const TRatings& Rows() const { return rows_; }
+    const TRatings& List() const { return rows_; }
     const std::string& Path() const { return path_; }
     void Update(const TStakeRecord& stake) { rows_.Update(stake); }
     void Clear() { rows_.Clear(); }
@@ -45,7 +45,7 @@ class TRatingsBook {
     // when rows exist).
     bool Refresh(const TStakesFile& stakes);
     bool Export(const std::string& path);
-    // Hands append the scenario line of each row (indices of Rows(), any
+    // Hands append the scenario line of each row (indices of List(), any
     // order, each once); the number of lines handed over.
     int ToScript(std::vector<int> rows, const TStatList& stats,
                  const std::function<void(const std::string&)>& append);

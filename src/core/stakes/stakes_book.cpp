@@ -318,7 +318,7 @@ bool TStakesBook::CheckOnce(int* checkedCount) {
                             "Проверка результатов ставок ( завершено {:.0f} % )...", percent));
                     });
                 if (!journal.Entries.empty()) {
-                    TRatings after = ratings_.Rows();
+                    TRatings after = ratings_.List();
                     for (const TCheckJournalEntry& e : journal.Entries) after.Update(e.After);
                     // Sorted as the window shows them, so that the rows are
                     // written once.

@@ -83,7 +83,7 @@ void ExportCommands::Register(CommandTable& commands) {
                               Xlsx("Рейтинг"),
                               [this] { return tessara::WorkspaceRatingsSheet(ws_); }, false);
                       },
-                  .Enabled = [this] { return !ws_.Ratings().Rows().Empty(); },
+                  .Enabled = [this] { return !ws_.Ratings().List().Empty(); },
                   .Hint = QStringLiteral("Сохранить рейтинг в книгу Microsoft Excel")});
     commands.Add({.Name = QStringLiteral("DrawsStatExportToExcel"),
                   .Caption = QStringLiteral("Экспорт статистики в Microsoft Excel"),

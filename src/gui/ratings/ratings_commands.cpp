@@ -51,7 +51,7 @@ void RatingsCommands::FillMenu(QMenu* menu, const CommandTable& commands) {
 }
 
 void RatingsCommands::Register(CommandTable& commands) {
-    const auto hasRows = [this] { return !ws_.Ratings().Rows().Empty(); };
+    const auto hasRows = [this] { return !ws_.Ratings().List().Empty(); };
     const auto add = [&](CommandRow row) {
         row.Category = kCategory;
         return commands.Add(std::move(row));
@@ -72,7 +72,7 @@ void RatingsCommands::Register(CommandTable& commands) {
     add({.Name = QStringLiteral("RatingsLuck"),
          .Caption = QStringLiteral("Удача или закономерность..."),
          .Handler = [this] { Luck(); },
-         .Enabled = [this] { return !ws_.Ratings().Rows().Empty() && ws_.Stakes().IsOpen(); },
+         .Enabled = [this] { return !ws_.Ratings().List().Empty() && ws_.Stakes().IsOpen(); },
          .Hint =
              QStringLiteral("Насколько вероятен результат выделенных строк рейтинга (или всех) при "
                             "случайной игре")});
@@ -110,12 +110,12 @@ void RatingsCommands::Luck() {
     // The selected rows, or all of them.
     std::vector<int> rows = tab_.SelectedRows();
     if (rows.empty())
-        for (size_t i = 0; i < ws_.Ratings().Rows().Count(); ++i)
+        for (size_t i = 0; i < ws_.Ratings().List().Count(); ++i)
             rows.push_back(static_cast<int>(i));
     std::vector<std::string> names;
     for (int row : rows)
-        if (static_cast<size_t>(row) < ws_.Ratings().Rows().Count())
-            names.push_back(tessara::RatingName(ws_.Ratings().Rows()[static_cast<size_t>(row)]));
+        if (static_cast<size_t>(row) < ws_.Ratings().List().Count())
+            names.push_back(tessara::RatingName(ws_.Ratings().List()[static_cast<size_t>(row)]));
     std::vector<tessara::TLuckRow> luckRows;
     try {
         luckRows = tessara::LuckRowsFromStakes(ws_.Stakes().File(), names);

@@ -13,12 +13,12 @@ int RatingsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant RatingsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_ ||
-        static_cast<size_t>(index.row()) >= ratings_.Rows().Count())
+        static_cast<size_t>(index.row()) >= ratings_.List().Count())
         return {};
     switch (role) {
         case Qt::DisplayRole:
             return QString::fromStdString(
-                tessara::RatingCellText(ratings_.Rows()[static_cast<size_t>(index.row())],
+                tessara::RatingCellText(ratings_.List()[static_cast<size_t>(index.row())],
                                         index.column(), ratings_.EffMode()));
         case Qt::TextAlignmentRole:
             if (index.column() == 0) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
@@ -39,6 +39,6 @@ QVariant RatingsModel::headerData(int section, Qt::Orientation orientation, int 
 
 void RatingsModel::Refresh() {
     beginResetModel();
-    rows_ = static_cast<int>(ratings_.Rows().Count());
+    rows_ = static_cast<int>(ratings_.List().Count());
     endResetModel();
 }

@@ -35,8 +35,8 @@ StakeGraphCommands::StakeGraphCommands(const tessara::TStakesBook& stakes,
 std::vector<std::string> StakeGraphCommands::SelectedNames() const {
     std::vector<std::string> names;
     for (int row : ratings_.SelectedRows())
-        if (static_cast<size_t>(row) < rows_.Rows().Count())
-            names.push_back(tessara::RatingName(rows_.Rows()[static_cast<size_t>(row)]));
+        if (static_cast<size_t>(row) < rows_.List().Count())
+            names.push_back(tessara::RatingName(rows_.List()[static_cast<size_t>(row)]));
     return names;
 }
 
@@ -101,8 +101,8 @@ void StakeGraphCommands::Register(CommandTable& commands) {
                           Show(kRatingsHint, [this] {
                               std::vector<tessara::TRatingRecord> rows;
                               for (int row : ratings_.SelectedRows())
-                                  if (static_cast<size_t>(row) < rows_.Rows().Count())
-                                      rows.push_back(rows_.Rows()[static_cast<size_t>(row)]);
+                                  if (static_cast<size_t>(row) < rows_.List().Count())
+                                      rows.push_back(rows_.List()[static_cast<size_t>(row)]);
                               return RatingsMatchesGraph(rows);
                           });
                       },
