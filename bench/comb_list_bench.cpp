@@ -21,7 +21,7 @@ struct Fixture {
         std::filesystem::create_directories(dir);
         ws = std::make_unique<Workspace>(host, dir);
         ws->InitGameTables();
-        ws->LoadStakesFile();
+        ws->Stakes().Load();
         GenerateCombinations(ws->List().Combs(), gmFull, TNumberSet{});
         full = ws->List().Combs();
     }

@@ -62,7 +62,7 @@ double WindowTest(const std::string& dir, int cycles, double& stakes) {
     window->Commands().Execute(QStringLiteral("ScriptTest"));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    stakes = static_cast<double>(window->Work().StakesCount());
+    stakes = static_cast<double>(window->Work().Stakes().Count());
     window.reset();
     QCoreApplication::processEvents();
     return seconds;

@@ -24,7 +24,7 @@ struct Fixture {
                                    std::filesystem::copy_options::overwrite_existing);
         ws = std::make_unique<Workspace>(host, dir);
         ws->InitGameTables();
-        ws->LoadStakesFile();
+        ws->Stakes().Load();
         ws->DrawsBook().Load();
         TCombList one;
         one.Reserve(1, 1);
@@ -52,12 +52,13 @@ void BM_RegularsTest10Rules1000Draws(benchmark::State& state) {
     const std::vector<int> rules = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     for (auto _ : state) {
         state.PauseTiming();
-        f.ws->StakesFile().Truncate();
-        f.ws->ClearRatings();
+        f.ws->Stakes().File().Truncate();
+        f.ws->Ratings().Clear();
         state.ResumeTiming();
-        if (!f.ws->Regulars().Test(*f.ws, 1000, rules)) state.SkipWithError("the test failed");
+        if (!f.ws->Regulars().Test(tessara::RegularsContext(*f.ws), 1000, rules))
+            state.SkipWithError("the test failed");
     }
-    state.counters["stakes"] = static_cast<double>(f.ws->StakesCount());
+    state.counters["stakes"] = static_cast<double>(f.ws->Stakes().Count());
 }
 BENCHMARK(BM_RegularsTest10Rules1000Draws)->Unit(benchmark::kMillisecond);
 

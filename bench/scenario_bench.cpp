@@ -28,7 +28,7 @@ struct Fixture {
                                    std::filesystem::copy_options::overwrite_existing);
         ws = std::make_unique<Workspace>(host, dir);
         ws->InitGameTables();
-        ws->LoadStakesFile();
+        ws->Stakes().Load();
         ws->RegisterStats();
         ws->DrawsBook().Load();
         lines = ParseScenarioText(ReadFileBytes(TESSARA_SAMPLE_DIR "/Tessara_demo.lsc"));
@@ -61,7 +61,7 @@ void Report(benchmark::State& state, const TScenarioRunner& runner, double cycle
 // One pass at the newest draw.
 void BM_DemoForecast(benchmark::State& state) {
     Fixture& f = F();
-    TScenarioRunner runner(*f.ws);
+    TScenarioRunner runner(ScenarioAreas(*f.ws));
     runner.SetRandomSeed(1);
     for (auto _ : state) runner.Forecast(f.lines);
     Report(state, runner, 1);
@@ -72,7 +72,7 @@ BENCHMARK(BM_DemoForecast)->Unit(benchmark::kSecond)->Iterations(1);
 void BM_DemoTest(benchmark::State& state) {
     Fixture& f = F();
     const int cycles = static_cast<int>(state.range(0));
-    TScenarioRunner runner(*f.ws);
+    TScenarioRunner runner(ScenarioAreas(*f.ws));
     runner.SetRandomSeed(1);
     for (auto _ : state) runner.Test(f.lines, cycles);
     state.counters["s_per_cycle"] = benchmark::Counter(
@@ -86,7 +86,7 @@ BENCHMARK(BM_DemoTest)->Arg(10)->Arg(50)->Unit(benchmark::kSecond)->Iterations(1
 // number of rows.
 void BM_SumsLoop20Rows(benchmark::State& state) {
     Fixture& f = F();
-    TScenarioRunner runner(*f.ws);
+    TScenarioRunner runner(ScenarioAreas(*f.ws));
     runner.SetRandomSeed(1);
     const std::vector<std::string> line = {"FULL:0#FIRST|TSD0#SUMS:200#LNO:#ST:20| | | | | | |"};
     for (auto _ : state) runner.Forecast(line);

@@ -39,7 +39,7 @@ bool ConsoleHost::Confirm(const std::string& text) {
 std::unique_ptr<Workspace> CommandContext::OpenWorkspace(ConsoleHost& host) const {
     auto ws = std::make_unique<Workspace>(host, DataDir);
     ws->InitGameTables();
-    if (!ws->LoadStakesFile()) return nullptr;
+    if (!ws->Stakes().Load()) return nullptr;
     try {
         ws->LoadViewOptions();
     } catch (const std::exception& e) {
@@ -58,12 +58,12 @@ std::unique_ptr<Workspace> CommandContext::OpenReadOnly(ConsoleHost& host) const
     const std::string stakesPath = ws->PathOf(StakesFileName);
     if (FileExists(stakesPath)) {
         try {
-            ws->StakesFile().OpenReadOnly(stakesPath);
+            ws->Stakes().File().OpenReadOnly(stakesPath);
         } catch (const Error& e) {
             host.ShowError(MsgStakesReadFailed + std::string(e.what()));
             return nullptr;
         }
-        ws->RefreshStakesGrid(true, false);
+        ws->Stakes().RefreshGrid(true, false);
     }
     try {
         ws->LoadViewOptions();

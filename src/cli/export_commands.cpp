@@ -64,8 +64,8 @@ int ExportGrid(CommandContext& c, Grid grid) {
             return Write(c, host, path,
                          WorkspaceCombsSheet(ws->List(), ws->View(), ws->Settings()));
         case Grid::Stakes:
-            if (!ws->StakesFile().HasStakes()) return Empty(c, "ставок нет");
-            return Write(c, host, path, WorkspaceStakesSheet(ws->StakesFile()));
+            if (!ws->Stakes().File().HasStakes()) return Empty(c, "ставок нет");
+            return Write(c, host, path, WorkspaceStakesSheet(ws->Stakes().File()));
         case Grid::Ratings: {
             // Read without the load's sort-and-save: the rows in the order
             // the window shows them, the file untouched.
@@ -74,7 +74,8 @@ int ExportGrid(CommandContext& c, Grid grid) {
             if (FileExists(file)) {
                 try {
                     TRatingsArray rows = ParseRatingsFile(ReadFileBytes(file));
-                    SortRatingRows(rows, ws->RatingsSortColumn(), ws->RatingsSortDescending());
+                    SortRatingRows(rows, ws->Ratings().SortColumn(),
+                                   ws->Ratings().SortDescending());
                     ratings.Assign(std::move(rows));
                 } catch (const Error& e) {
                     host.ShowError(MsgRatingsReadFailed + std::string(e.what()));
@@ -82,7 +83,7 @@ int ExportGrid(CommandContext& c, Grid grid) {
                 }
             }
             if (ratings.Empty()) return Empty(c, "рейтинг пуст");
-            return Write(c, host, path, RatingsSheet(ratings, ws->RatingsEffMode()));
+            return Write(c, host, path, RatingsSheet(ratings, ws->Ratings().EffMode()));
         }
         case Grid::Card:
             if (ws->DrawsBook().Archive().Empty()) return Empty(c, "архив тиражей пуст");

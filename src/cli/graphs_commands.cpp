@@ -37,7 +37,7 @@ int RunGraph(CommandContext& c, const char* usage, bool needsNames, bool money, 
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenWorkspace(host);
     if (!ws) return 1;
-    ws->LoadRatings();
+    ws->Ratings().Load();
     try {
         PrintGraph(c.Out, build(*ws), money);
     } catch (const Error& e) {
@@ -49,19 +49,19 @@ int RunGraph(CommandContext& c, const char* usage, bool needsNames, bool money, 
 
 int Profit(CommandContext& c) {
     return RunGraph(c, "Использование: graphs profit\n", false, true,
-                    [](Workspace& ws) { return StakesDrawsGraph(ws.StakesFile()); });
+                    [](Workspace& ws) { return StakesDrawsGraph(ws.Stakes().File()); });
 }
 
 int Matches(CommandContext& c) {
     return RunGraph(
         c, "Использование: graphs matches ИМЯ [ИМЯ ...]\n", true, false,
-        [&](Workspace& ws) { return StakesMatchesGraph(ws.StakesFile(), c.Args, false); });
+        [&](Workspace& ws) { return StakesMatchesGraph(ws.Stakes().File(), c.Args, false); });
 }
 
 int Profits(CommandContext& c) {
     return RunGraph(
         c, "Использование: graphs profits ИМЯ [ИМЯ ...]\n", true, true,
-        [&](Workspace& ws) { return StakesMatchesGraph(ws.StakesFile(), c.Args, true); });
+        [&](Workspace& ws) { return StakesMatchesGraph(ws.Stakes().File(), c.Args, true); });
 }
 
 int RatingMatches(CommandContext& c) {
@@ -73,7 +73,7 @@ int RatingMatches(CommandContext& c) {
                             wanted.push_back(FoldCp1251(Utf8ToCp1251(n)));
                         std::vector<bool> found(wanted.size());
                         std::vector<TRatingRecord> rows;
-                        for (const TRatingRecord& r : ws.Ratings().Rows()) {
+                        for (const TRatingRecord& r : ws.Ratings().List().Rows()) {
                             const std::string key = FoldCp1251(Utf8ToCp1251(RatingName(r)));
                             bool take = false;
                             for (size_t i = 0; i < wanted.size(); ++i)

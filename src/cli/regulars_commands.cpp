@@ -29,7 +29,7 @@ int Done(const ConsoleHost& host, bool ok) { return ok && !host.ErrorShown() ? 0
 std::unique_ptr<Workspace> OpenWithRules(CommandContext& c, ConsoleHost& host) {
     auto ws = c.OpenWorkspace(host);
     if (!ws) return nullptr;
-    ws->LoadRatings();
+    ws->Ratings().Load();
     ws->Regulars().SetTabVisible(true);
     if (!ws->Regulars().Load()) return nullptr;
     return ws;
@@ -154,12 +154,13 @@ int Stake(CommandContext& c) {
         c.Err << "Ошибка: в списке " << regs.Count() << " регулярных ставок\n";
         return 1;
     }
-    const bool ok = regs.StakeByRule(*ws, row - 1, [&](TStakeRecord&, int& drawCount) {
-        drawCount = draws;
-        return true;
-    });
+    const bool ok =
+        regs.StakeByRule(RegularsContext(*ws), row - 1, [&](TStakeRecord&, int& drawCount) {
+            drawCount = draws;
+            return true;
+        });
     if (ok) PrintRule(c.Out, regs[row - 1]);
-    c.Out << ws->StakesGrid().StatusText << '\n';
+    c.Out << ws->Stakes().Grid().StatusText << '\n';
     return Done(host, ok);
 }
 
@@ -192,9 +193,9 @@ int Test(CommandContext& c) {
         c.Err << "Ошибка: количество тестов от 1 до " << std::max(maximum, 0) << '\n';
         return 2;
     }
-    const int64_t before = ws->StakesCount();
-    const bool ok = regs.Test(*ws, count, rows);
-    c.Out << "Создано ставок: " << ws->StakesCount() - before << '\n';
+    const int64_t before = ws->Stakes().Count();
+    const bool ok = regs.Test(RegularsContext(*ws), count, rows);
+    c.Out << "Создано ставок: " << ws->Stakes().Count() - before << '\n';
     for (int r : std::set<int>(rows.begin(), rows.end())) PrintRule(c.Out, regs[r]);
     return Done(host, ok);
 }

@@ -133,19 +133,19 @@ int RunOrTest(CommandContext& c, bool test) {
     // A line may start from the current list: the one the window starts with.
     auto ws = c.OpenWithList(console);
     if (!ws) return 1;
-    ws->LoadRatings();
+    ws->Ratings().Load();
     std::vector<std::string> lines;
     if (!ReadScenario(c, c.Args[0], lines)) return 1;
     if (ws->DrawsBook().Archive().Empty()) {
         c.Err << MsgArchiveEmpty;
         return 1;
     }
-    if (test && count > TScenarioRunner::MaxTestCount(ws->Archive())) {
+    if (test && count > TScenarioRunner::MaxTestCount(ws->DrawsBook().Archive())) {
         c.Err << "Ошибка: тестов может быть не более "
-              << TScenarioRunner::MaxTestCount(ws->Archive()) << "\n";
+              << TScenarioRunner::MaxTestCount(ws->DrawsBook().Archive()) << "\n";
         return 1;
     }
-    TScenarioRunner runner(*ws, &console);
+    TScenarioRunner runner(ScenarioAreas(*ws), &console);
     console.Runner = &runner;
     interrupted = false;
     auto previous = std::signal(SIGINT, OnInterrupt);
@@ -164,9 +164,9 @@ int RunOrTest(CommandContext& c, bool test) {
     for (int col = 0; col < RatingColumnCount; ++col)
         c.Out << (col ? "\t" : "") << RatingColumnCaption(col);
     c.Out << '\n';
-    for (const TRatingRecord& r : ws->Ratings().Rows()) {
+    for (const TRatingRecord& r : ws->Ratings().List().Rows()) {
         if (!notes.count(RatingName(r))) continue;
-        const auto texts = RatingRowTexts(r, ws->RatingsEffMode());
+        const auto texts = RatingRowTexts(r, ws->Ratings().EffMode());
         for (size_t col = 0; col < texts.size(); ++col) c.Out << (col ? "\t" : "") << texts[col];
         c.Out << '\n';
     }

@@ -21,7 +21,7 @@ namespace {
 // The workspace with the ratings loaded, so that a check adds to them.
 std::unique_ptr<Workspace> OpenWithRatings(CommandContext& c, ConsoleHost& host) {
     auto ws = c.OpenWorkspace(host);
-    if (ws) ws->LoadRatings();
+    if (ws) ws->Ratings().Load();
     return ws;
 }
 
@@ -43,7 +43,7 @@ int List(CommandContext& c) {
     for (int col = 0; col < StakesGridColumnCount; ++col) c.Out << '\t' << StakesGridCaption(col);
     c.Out << '\n';
     try {
-        ws->StakesFile().ForEach(0, [&](int64_t i, const TStakeRecord& r) {
+        ws->Stakes().File().ForEach(0, [&](int64_t i, const TStakeRecord& r) {
             c.Out << i + 1;
             for (int col = 0; col < StakesGridColumnCount; ++col)
                 c.Out << '\t' << StakesGridCellText(r, col);
@@ -74,8 +74,9 @@ int Add(CommandContext& c) {
     // The stake's sample is the size of the list the window would hold.
     auto ws = c.OpenWithList(host);
     if (!ws) return 1;
-    ws->LoadRatings();
-    const TStakeRecord prefilled = ws->PrefillManualStake(nullptr);
+    ws->Ratings().Load();
+    const TStakeRecord prefilled = PrefillManualStake(
+        ws->DrawsBook().NextDrawNo(), ws->List().Count(), nullptr, ws->Settings().Config());
     TStakeNumbers numbers{};
     std::string message;
     const std::string text = hasComment ? comment : StakeComment(prefilled);
@@ -85,8 +86,8 @@ int Add(CommandContext& c) {
     }
     const TStakeRecord r = ApplyStakeDialog(prefilled, drawText.empty() ? prefilled.Draw : draw,
                                             text, numbers, ws->Settings().Config());
-    const bool ok = ws->CreateStake(r, draws);
-    c.Out << ws->StakesGrid().StatusText << '\n';
+    const bool ok = ws->Stakes().AddStake(r, draws);
+    c.Out << ws->Stakes().Grid().StatusText << '\n';
     return Done(host, ok);
 }
 
@@ -96,7 +97,7 @@ int Check(CommandContext& c) {
     auto ws = OpenWithRatings(c, host);
     if (!ws) return 1;
     int checked = 0;
-    ws->CheckStakesAndUpdate(&checked);
+    ws->Stakes().Check(&checked);
     c.Out << "Проверено ставок: " << checked << '\n';
     return Done(host, true);
 }
@@ -135,17 +136,17 @@ int Delete(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = OpenWithRatings(c, host);
     if (!ws) return 1;
-    if (!ws->HasStakes()) {
+    if (!ws->Stakes().HasStakes()) {
         host.ShowError(std::string(MsgStakeDeleteFailed) + MsgStakesFileNotOpen);
         return 1;
     }
-    if (!rows.empty() && last > ws->StakesCount()) {
-        c.Err << "Ошибка: в файле ставок " << ws->StakesCount() << " записей\n";
+    if (!rows.empty() && last > ws->Stakes().Count()) {
+        c.Err << "Ошибка: в файле ставок " << ws->Stakes().Count() << " записей\n";
         return 1;
     }
-    const bool ok =
-        rows.empty() ? ws->DeleteStakesWhere(mode, value) : ws->DeleteStakes(first - 1, last - 1);
-    c.Out << ws->StakesGrid().StatusText << '\n';
+    const bool ok = rows.empty() ? ws->Stakes().DeleteMatching(mode, value)
+                                 : ws->Stakes().DeleteRows(first - 1, last - 1);
+    c.Out << ws->Stakes().Grid().StatusText << '\n';
     return Done(host, ok);
 }
 
@@ -154,12 +155,12 @@ int Clear(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = OpenWithRatings(c, host);
     if (!ws) return 1;
-    if (!ws->HasStakes()) {
-        c.Out << ws->StakesGrid().StatusText << '\n';
+    if (!ws->Stakes().HasStakes()) {
+        c.Out << ws->Stakes().Grid().StatusText << '\n';
         return Done(host, true);
     }
-    const bool ok = ws->ClearStakes();
-    c.Out << ws->StakesGrid().StatusText << '\n';
+    const bool ok = ws->Stakes().DeleteAll();
+    c.Out << ws->Stakes().Grid().StatusText << '\n';
     return Done(host, ok);
 }
 
@@ -174,7 +175,7 @@ bool ReadRatingRows(const Workspace& ws, ConsoleHost& host, TRatingsArray& rows)
         host.ShowError(MsgRatingsReadFailed + std::string(e.what()));
         return false;
     }
-    SortRatingRows(rows, ws.RatingsSortColumn(), ws.RatingsSortDescending());
+    SortRatingRows(rows, ws.Ratings().SortColumn(), ws.Ratings().SortDescending());
     return true;
 }
 
@@ -187,7 +188,7 @@ int RatingsList(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = c.OpenReadOnly(host);
     if (!ws) return 1;
-    if (modeText.empty()) mode = ws->RatingsEffMode();
+    if (modeText.empty()) mode = ws->Ratings().EffMode();
     TRatingsArray rows;
     if (!ReadRatingRows(*ws, host, rows)) return 1;
     for (int col = 0; col < RatingColumnCount; ++col)
@@ -207,8 +208,8 @@ int RatingsRefreshCommand(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = OpenWithRatings(c, host);
     if (!ws) return 1;
-    const bool ok = ws->RatingsRefresh();
-    c.Out << ws->RatingsStatusText() << '\n';
+    const bool ok = ws->Ratings().Refresh(ws->Stakes().File());
+    c.Out << ws->Ratings().StatusText() << '\n';
     return Done(host, ok);
 }
 
@@ -217,7 +218,7 @@ int RatingsExport(CommandContext& c) {
     ConsoleHost host(c.Err, c.Yes);
     auto ws = OpenWithRatings(c, host);
     if (!ws) return 1;
-    return Done(host, ws->ExportRatings(c.Args[0]));
+    return Done(host, ws->Ratings().Export(c.Args[0]));
 }
 
 int RatingsLuck(CommandContext& c) {
@@ -238,7 +239,7 @@ int RatingsLuck(CommandContext& c) {
     }
     std::vector<TLuckRow> rows;
     try {
-        rows = LuckRowsFromStakes(ws->StakesFile(), names);
+        rows = LuckRowsFromStakes(ws->Stakes().File(), names);
     } catch (const Error& e) {
         host.ShowError(MsgStakeRecordReadFailed + std::string(e.what()));
         return 1;

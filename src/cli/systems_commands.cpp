@@ -212,7 +212,7 @@ int Play(CommandContext& c) {
         ws->List().Reserve(ws->TotalCombs(), 0);
         if (!ws->List().LoadFile(listFile)) return 1;
     }
-    ws->LoadRatings();
+    ws->Ratings().Load();
     SystemsCatalogue& sys = ws->Systems();
     if (!sys.CanPlay()) {
         host.ShowError("Список комбинаций пуст!");
@@ -220,13 +220,13 @@ int Play(CommandContext& c) {
     }
     TSystemGamePlan plan;
     if (!sys.PrepareGame(whole ? TSystemGameMode::Whole : TSystemGameMode::InList, plan)) return 1;
-    const int64_t before = ws->StakesCount();
+    const int64_t before = ws->Stakes().Count();
     const bool ok = sys.PlayGame(plan, drawText.empty() ? plan.Draw : draw, draws, plan.Comment);
     // The separator before the game's stakes is no stake.
     int64_t made = 0;
-    for (int64_t i = before; i < ws->StakesCount(); ++i) {
+    for (int64_t i = before; i < ws->Stakes().Count(); ++i) {
         TStakeRecord r{};
-        if (ws->ReadStake(TStakeOrigin::Begin, i, r) && r.Kind != skSeparator) ++made;
+        if (ws->Stakes().Read(TStakeOrigin::Begin, i, r) && r.Kind != skSeparator) ++made;
     }
     c.Out << plan.Comment << '\n' << "Создано ставок: " << made << '\n';
     return Done(host, ok);

@@ -233,16 +233,16 @@ TEST_F(ArchiveTest, DamagedDrawsAreNamedAndReadByNothing) {
     ws->RegisterStats();
     EXPECT_EQ(ws->Stats().Archive().size(), 3u);
     // A stake on a damaged draw waits until the draw is mended.
-    ASSERT_TRUE(ws->LoadStakesFile());
+    ASSERT_TRUE(ws->Stakes().Load());
     for (int draw : {5, 6}) {
         TStakeRecord r = MakeEmptyStake(skManual);
         r.Draw = draw;
         r.Numbers.Count = 6;
         for (int i = 0; i < 6; ++i) r.Numbers.Numbers[i] = static_cast<uint8_t>(i + 1);
-        ws->StakesFile().Append(r);
+        ws->Stakes().File().Append(r);
     }
     int checked = 0;
-    ws->CheckStakes(&checked);
+    ws->Stakes().Check(&checked);
     EXPECT_EQ(checked, 1);
     // Saving keeps them as they were, so that they can be mended.
     ASSERT_TRUE(ws->DrawsBook().Save());

@@ -124,7 +124,7 @@ TEST(StakesFileLock, ALockOnAFileReplacedMeanwhileIsNotTaken) {
 TEST(StakesFileStart, ATornLastRecordIsDroppedAndTheStakesKept) {
     test::StakesWorkspace s;
     for (int i = 0; i < 3; ++i) s.Append(test::Stake(10 + i, {1, 2, 3, 4, 5, 6 + i}));
-    s.ws->CloseStakesFile();
+    s.ws->Stakes().Close();
     const std::string path = s.dir.File(StakesFileName);
     const std::string whole = ReadFileBytes(path);
     TStakeRecord torn = test::Stake(13, {1, 2, 3, 4, 5, 9});
@@ -133,8 +133,8 @@ TEST(StakesFileStart, ATornLastRecordIsDroppedAndTheStakesKept) {
     RecordingHost host;
     Workspace ws(host, s.dir.Path());
     ws.InitGameTables();
-    ASSERT_TRUE(ws.LoadStakesFile());
-    EXPECT_EQ(ws.StakesCount(), 3);
+    ASSERT_TRUE(ws.Stakes().Load());
+    EXPECT_EQ(ws.Stakes().Count(), 3);
     EXPECT_EQ(ReadFileBytes(path), whole);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_NE(host.Messages[0].Text.find("неполной записью (256 байт)"), std::string::npos);
@@ -150,7 +150,7 @@ TEST(StakesFileStart, LeftoversOfKilledSavesAreRemoved) {
     RecordingHost host;
     Workspace ws(host, dir.Path());
     ws.InitGameTables();
-    ASSERT_TRUE(ws.LoadStakesFile());
+    ASSERT_TRUE(ws.Stakes().Load());
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir.Path()))
         left.push_back(e.path().filename().string());
@@ -178,14 +178,14 @@ TEST(UnreadableFiles, AreNeverSavedOverAndStopWhatWouldRewriteThem) {
     TRatings rows;
     rows.Update(test::CheckedStake(1, "старая строка", 3, 100));
     WriteFileAtomic(ratings, FormatRatingsFile(rows.Rows()));
-    s.ws->CloseStakesFile();
+    s.ws->Stakes().Close();
     MakeUnreadable(draws);
     MakeUnreadable(ratings);
 
     RecordingHost host;
     Workspace ws(host, s.dir.Path());
     ws.InitGameTables();
-    ASSERT_TRUE(ws.LoadStakesFile());
+    ASSERT_TRUE(ws.Stakes().Load());
     ws.DrawsBook().Load();
     EXPECT_TRUE(HasMessage(host, "Ошибка чтения файла тиражей!"));
     host.Messages.clear();
@@ -201,12 +201,12 @@ TEST(UnreadableFiles, AreNeverSavedOverAndStopWhatWouldRewriteThem) {
     // The ratings are read before any check; unread, no stake is added.
     host.Messages.clear();
     TStakeRecord stake = test::Stake(3, {1, 2, 3, 4, 5, 6});
-    EXPECT_FALSE(ws.CreateStake(stake, 1));
+    EXPECT_FALSE(ws.Stakes().AddStake(stake, 1));
     EXPECT_TRUE(HasMessage(host, "Файл рейтинга не был прочитан"));
-    EXPECT_EQ(ws.StakesCount(), 0);
-    EXPECT_FALSE(ws.CheckStakes());
-    EXPECT_FALSE(ws.SaveRatings());
-    EXPECT_FALSE(ws.RatingsRefresh());
+    EXPECT_EQ(ws.Stakes().Count(), 0);
+    EXPECT_FALSE(ws.Stakes().Check());
+    EXPECT_FALSE(ws.Ratings().Save());
+    EXPECT_FALSE(ws.Ratings().Refresh(ws.Stakes().File()));
     if (::geteuid() == 0) {
         EXPECT_TRUE(fs::is_directory(draws));
         EXPECT_TRUE(fs::is_directory(ratings));
@@ -223,7 +223,7 @@ TEST(Ratings, ACheckAddsToTheRowsOfTheFileEvenWhenNobodyLoadedThem) {
     s.Append(test::Stake(5, {1, 2, 3, 4, 5, 6}, "новая строка"));
     // As a download does: no one asked for the ratings before the check.
     int checked = 0;
-    ASSERT_TRUE(s.ws->CheckStakesAndUpdate(&checked));
+    ASSERT_TRUE(s.ws->Stakes().Check(&checked));
     EXPECT_EQ(checked, 1);
     const TRatingsArray after = ParseRatingsFile(ReadFileBytes(s.dir.File(RatingsFileName)));
     ASSERT_EQ(after.size(), 2u);
@@ -240,8 +240,8 @@ TEST(Ratings, LoadingDoesNotRewriteTheFile) {
     for (int run = 0; run < 3; ++run) {
         RecordingHost host;
         Workspace ws(host, dir.Path());
-        ws.LoadRatings();
-        EXPECT_EQ(ws.Ratings().Count(), 3u);
+        ws.Ratings().Load();
+        EXPECT_EQ(ws.Ratings().List().Count(), 3u);
     }
     EXPECT_EQ(ReadFileBytes(dir.File(RatingsFileName)), bytes);
     EXPECT_EQ(fs::last_write_time(dir.File(RatingsFileName)), before);
@@ -252,18 +252,18 @@ TEST(StakesAllOrNone, AFailedAppendTakesBackWhatItAdded) {
     s.Append(test::Stake(1, {1, 2, 3, 4, 5, 6}));
     const std::string before = s.FileBytes();
     // Two stakes go in, the third fails: none of the three stays.
-    EXPECT_FALSE(s.ws->AppendStakesOrNone([&] {
+    EXPECT_FALSE(s.ws->Stakes().AppendOrNone([&] {
         s.Append(test::Stake(2, {1, 2, 3, 4, 5, 7}));
         s.Append(test::Stake(3, {1, 2, 3, 4, 5, 8}));
         return false;
     }));
     EXPECT_EQ(s.FileBytes(), before);
     EXPECT_TRUE(HasMessage(s.host, "Ставки не добавлены"));
-    EXPECT_TRUE(s.ws->AppendStakesOrNone([&] {
+    EXPECT_TRUE(s.ws->Stakes().AppendOrNone([&] {
         s.Append(test::Stake(2, {1, 2, 3, 4, 5, 7}));
         return true;
     }));
-    EXPECT_EQ(s.ws->StakesCount(), 2);
+    EXPECT_EQ(s.ws->Stakes().Count(), 2);
 }
 
 TEST(Messages, AnOperationShowsEachErrorOnce) {

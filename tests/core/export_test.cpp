@@ -43,7 +43,7 @@ class ExportTest : public ::testing::Test, public test::StakesWorkspace {
             MakeDraw(3, {1, 2, 3, 20, 25, 42}, 9, "12 марта 2021")};
         Append(test::CheckedStake(3, "линия 1", 3, MoneyFromAmount(12.5)));
         Append(test::Stake(4, {3, 7, 15, 22, 30, 41}, "моя"));
-        EXPECT_TRUE(ws->RatingsRefresh());
+        EXPECT_TRUE(ws->Ratings().Refresh(ws->Stakes().File()));
     }
     XlsxFile Write(const TSheet& sheet, const TXlsxOptions& options = {}) {
         const std::string path = dir.File("out.xlsx");
@@ -53,7 +53,7 @@ class ExportTest : public ::testing::Test, public test::StakesWorkspace {
 };
 
 TEST_F(ExportTest, EachGridReadsBackWithTitleHeaderKindsAndColours) {
-    ws->SetRatingsEffMode(1);
+    ws->Ratings().SetEffMode(1);
     TValueTableOptions vo;
     vo.SampleLength = 3;
     const int nums = ws->Stats().FindMethod("NUMS");
@@ -96,7 +96,7 @@ TEST_F(ExportTest, EachGridReadsBackWithTitleHeaderKindsAndColours) {
           {"B3", "1", true, "General", Hex(NumberGroupColor(1, ws->Settings().ChannelSize()))},
           {"I3", "93", true, "General", "FFAAAA"},
           {"J5", "05 марта 2021", false}}},
-        {WorkspaceStakesSheet(ws->StakesFile()),
+        {WorkspaceStakesSheet(ws->Stakes().File()),
          "Ставки",
          0,
          4,
@@ -109,7 +109,7 @@ TEST_F(ExportTest, EachGridReadsBackWithTitleHeaderKindsAndColours) {
           {"I3", "линия 1", false, "General", "EAFFEA"},
           {"E4", "", false, "General", "EAFFEA"},
           {"H4", "0", true, "0.00", "EAFFEA"}}},
-        {WorkspaceRatingsSheet(ws->Ratings(), ws->RatingsEffMode()),
+        {WorkspaceRatingsSheet(ws->Ratings().List(), ws->Ratings().EffMode()),
          "Рейтинг",
          0,
          3,

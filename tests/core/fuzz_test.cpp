@@ -329,14 +329,14 @@ TEST(Fuzz, DamagedDataFolderStarts) {
         ws.InitGameTables();
         ws.Settings().Load();
         ws.RegisterStats();
-        if (!ws.LoadStakesFile()) continue;
+        if (!ws.Stakes().Load()) continue;
         ws.DrawsBook().Load();
-        ws.LoadRatings();
-        ws.CheckStakesAndUpdate();
+        ws.Ratings().Load();
+        ws.Stakes().Check();
         TValueTableOptions options;
         options.SampleLength = 20;
         ComputeValueTable(ws.StatSource(), ws.Stats().FindMethod("NUMS"), options);
-        ws.CloseStakesFile();
+        ws.Stakes().Close();
     }
 }
 

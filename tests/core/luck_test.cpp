@@ -190,7 +190,7 @@ TEST(Luck, EmptyAndUncheckedRowsGetAMessage) {
     w.Append(CheckedStake(11, "Тест", 0, 0));
     w.Append(MakeSeparatorStake());
     w.Append(Stake(12, {1, 2, 3, 4, 5, 6}, "Ждет"));
-    const auto rows = LuckRowsFromStakes(w.ws->StakesFile(), {"тест", "ждет", "Пусто"});
+    const auto rows = LuckRowsFromStakes(w.ws->Stakes().File(), {"тест", "ждет", "Пусто"});
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].Stakes.size(), 2u);
     EXPECT_EQ(rows[1].Unchecked, 1);

@@ -163,16 +163,16 @@ TEST_F(RatingsWorkspaceTest, FileLoadSortsAndSavesAndExport) {
     const std::string fixture =
         ReadFileBytes(std::string(TESSARA_FIXTURES) + "/stakes/partial_row.lrt");
     test::WriteBytes(dir.File(RatingsFileName), fixture);
-    ws->LoadRatings();
-    ASSERT_EQ(ws->Ratings().Count(), 1u);
-    EXPECT_EQ(ws->RatingsStatusText(), "Рейтинг: 1");
+    ws->Ratings().Load();
+    ASSERT_EQ(ws->Ratings().List().Count(), 1u);
+    EXPECT_EQ(ws->Ratings().StatusText(), "Рейтинг: 1");
     // Loading leaves the file as it is; the fragment goes with the next save.
     EXPECT_EQ(ReadFileBytes(dir.File(RatingsFileName)), fixture);
-    ASSERT_TRUE(ws->SaveRatings());
+    ASSERT_TRUE(ws->Ratings().Save());
     EXPECT_EQ(ReadFileBytes(dir.File(RatingsFileName)), fixture.substr(0, 304));
     EXPECT_EQ(host.Changes.back(), Change::Ratings);
 
-    ASSERT_TRUE(ws->ExportRatings(dir.File("r.csv")));
+    ASSERT_TRUE(ws->Ratings().Export(dir.File("r.csv")));
     EXPECT_EQ(
         Cp1251ToUtf8(ReadFileBytes(dir.File("r.csv"))),
         "\"Комментарий\";\"Ставок\";\"Угадано\";\"Среднее\";\"Профит\";\"Ср. профит\";\"0\";\"1\";"
@@ -185,25 +185,25 @@ TEST_F(RatingsWorkspaceTest, RefreshFromTheCurrentStakes) {
     Append(CheckedStake(1, "gone", 2, 0));
     Append(CheckedStake(1, "kept", 3, MoneyFromAmount(20)));
     Append(Stake(1, {1, 2, 3, 4, 5, 6}, "unchecked"));
-    ASSERT_TRUE(ws->RatingsRefresh());  // no rows yet: nothing to ask
+    ASSERT_TRUE(ws->Ratings().Refresh(ws->Stakes().File()));  // no rows yet: nothing to ask
     EXPECT_TRUE(host.Questions.empty());
-    ASSERT_EQ(ws->Ratings().Count(), 2u);
+    ASSERT_EQ(ws->Ratings().List().Count(), 2u);
 
-    ASSERT_TRUE(ws->DeleteSelectedStakes(0, 0));
-    EXPECT_FALSE(ws->RatingsRefresh());  // answered No: everything stays
-    EXPECT_EQ(ws->Ratings().Count(), 2u);
+    ASSERT_TRUE(ws->Stakes().EraseRows(0, 0));
+    EXPECT_FALSE(ws->Ratings().Refresh(ws->Stakes().File()));  // answered No: everything stays
+    EXPECT_EQ(ws->Ratings().List().Count(), 2u);
     EXPECT_EQ(host.Questions.back(),
               "Пересчитать рейтинг только по текущим ставкам?\r\r"
               "Накопленные ранее данные по удаленным ставкам будут потеряны.");
     host.Answers = {true};
-    ASSERT_TRUE(ws->RatingsRefresh());
-    ASSERT_EQ(ws->Ratings().Count(), 1u);
-    EXPECT_EQ(RatingName(ws->Ratings()[0]), "kept");
+    ASSERT_TRUE(ws->Ratings().Refresh(ws->Stakes().File()));
+    ASSERT_EQ(ws->Ratings().List().Count(), 1u);
+    EXPECT_EQ(RatingName(ws->Ratings().List()[0]), "kept");
 
     // Clearing the stakes recomputes the rating from nothing.
     host.Answers = {true, true};
-    ASSERT_TRUE(ws->ClearStakes());
-    EXPECT_TRUE(ws->Ratings().Empty());
+    ASSERT_TRUE(ws->Stakes().DeleteAll());
+    EXPECT_TRUE(ws->Ratings().List().Empty());
     EXPECT_EQ(ReadFileBytes(dir.File(RatingsFileName)), "");
     EXPECT_TRUE(host.Messages.empty());
 }
@@ -213,8 +213,11 @@ TEST_F(RatingsWorkspaceTest, RatingNamesBackToScenarioLines) {
     Append(CheckedStake(
         1, "03.012: мой @ EXCL:10#EXT + TSD#SUMS:10#LMV:3#SF:1 + TSD#NUMS:5#LNO:#SF:0", 3, 0));
     Append(CheckedStake(1, "просто имя", 1, 0));
-    ASSERT_TRUE(ws->RatingsRefresh());
-    EXPECT_EQ(ws->RatingsToScript({1, 0, 1}), 1);
+    ASSERT_TRUE(ws->Ratings().Refresh(ws->Stakes().File()));
+    EXPECT_EQ(
+        ws->Ratings().ToScript({1, 0, 1}, ws->Stats(),
+                               [&](const std::string& line) { ws->Scenario().AppendLine(line); }),
+        1);
     ASSERT_EQ(ws->Scenario().Lines().size(), 1u);
     EXPECT_EQ(ws->Scenario().Lines()[0],
               "EXCL:10#EXT|TSD#SUMS:10#LMV:3#SF:1|TSD#NUMS:5#LNO:#SF:0| | | | | |03.012: мой");

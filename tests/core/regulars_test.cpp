@@ -215,9 +215,9 @@ TEST_F(RegularsTest, TestMakesStakesOffsetByOffsetInRuleOrder) {
     AddRule("C (not selected)", Comb({1, 2, 3, 4, 5, 6}), 2);
     s.ws->DrawsBook().SetOffset(5);
 
-    ASSERT_TRUE(Regs().Test(*s.ws, 3, {1, 0}));
+    ASSERT_TRUE(Regs().Test(RegularsContext(*s.ws), 3, {1, 0}));
     EXPECT_EQ(s.ws->DrawsBook().Offset(), 5);
-    ASSERT_EQ(s.ws->StakesCount(), 6);
+    ASSERT_EQ(s.ws->Stakes().Count(), 6);
     // Offset 3 targets draw 128 of 100..130, offset 1 draw 130.
     const struct {
         int draw;
@@ -246,8 +246,8 @@ TEST_F(RegularsTest, FailedTestChangesNothing) {
     AddRule("A", Comb({1, 2, 3, 4, 5, 6}), 1);
     const std::string rules = ReadFileBytes(File());
     s.ws->DrawsBook().SetOffset(2);
-    s.ws->CloseStakesFile();  // every creation now fails
-    EXPECT_FALSE(Regs().Test(*s.ws, 3, {0}));
+    s.ws->Stakes().Close();  // every creation now fails
+    EXPECT_FALSE(Regs().Test(RegularsContext(*s.ws), 3, {0}));
     EXPECT_EQ(s.ws->DrawsBook().Offset(), 2);
     // Refused before the first stake: the rule keeps its state.
     EXPECT_EQ(Regs()[0].Stakes, 0);
@@ -260,8 +260,8 @@ TEST_F(RegularsTest, FailedTestChangesNothing) {
 TEST_F(RegularsTest, RulesAndTheirStakesMoveTogether) {
     AddRule("A", Comb({1, 2, 3, 4, 5, 6}), 1);
     const std::string rules = ReadFileBytes(File());
-    ASSERT_TRUE(Regs().Test(*s.ws, 2, {0}));
-    const int64_t made = s.ws->StakesCount();
+    ASSERT_TRUE(Regs().Test(RegularsContext(*s.ws), 2, {0}));
+    const int64_t made = s.ws->Stakes().Count();
     ASSERT_GT(made, 0);
     const std::string stakesAfterFirst = s.FileBytes();
 
@@ -269,7 +269,7 @@ TEST_F(RegularsTest, RulesAndTheirStakesMoveTogether) {
     // name): the second test's stakes go again and the rule stays.
     std::filesystem::create_directory(File() + AtomicTempSuffix);
     s.host.Messages.clear();
-    EXPECT_FALSE(Regs().Test(*s.ws, 2, {0}));
+    EXPECT_FALSE(Regs().Test(RegularsContext(*s.ws), 2, {0}));
     EXPECT_EQ(s.FileBytes(), stakesAfterFirst);
     EXPECT_EQ(Regs()[0].Stakes, 2);
     EXPECT_NE(ReadFileBytes(File()), rules);
@@ -284,11 +284,11 @@ TEST_F(RegularsTest, RulesAndTheirStakesMoveTogether) {
     for (int i = 0; i < 8; ++i) journal += static_cast<char>((bytes >> (8 * i)) & 0xFF);
     WriteBytes(Regs().JournalPath(), journal + std::string(RegularRecordSize, '\0'));
     s.Append(test::Stake(999, {1, 2, 3, 4, 5, 6}));
-    s.ws->CloseStakesFile();
+    s.ws->Stakes().Close();
     test::RecordingHost host;
     Workspace ws(host, s.dir.Path());
-    ASSERT_TRUE(ws.LoadStakesFile());
-    EXPECT_EQ(ws.StakesCount(), made);
+    ASSERT_TRUE(ws.Stakes().Load());
+    EXPECT_EQ(ws.Stakes().Count(), made);
     EXPECT_EQ(ReadFileBytes(File()), saved);
     EXPECT_FALSE(std::filesystem::exists(ws.Regulars().JournalPath()));
 }
@@ -298,27 +298,27 @@ TEST_F(RegularsTest, StakeByRuleKeepsTheRuleWhenTheDialogIsCancelled) {
     AddRule("A", Comb({1, 2, 3, 4, 5, 6}), 10);
     s.ws->DrawsBook().SetOffset(1);
     TStakeRecord seen{};
-    EXPECT_FALSE(Regs().StakeByRule(*s.ws, 0, [&](TStakeRecord& r, int&) {
+    EXPECT_FALSE(Regs().StakeByRule(RegularsContext(*s.ws), 0, [&](TStakeRecord& r, int&) {
         seen = r;
         return false;
     }));
     EXPECT_EQ(RegularCellText(Regs()[0], 3), "1;2;3;4;5;6");
     EXPECT_EQ(Regs()[0].Stakes, 0);
-    EXPECT_EQ(s.ws->StakesCount(), 0);
+    EXPECT_EQ(s.ws->Stakes().Count(), 0);
     // The prefilled stake: the next draw after the offset, the advanced numbers.
     EXPECT_EQ(seen.Draw, 130);
     EXPECT_EQ(seen.Kind, skRegular);
     EXPECT_EQ(FormatStakeNumbers(seen.Numbers, ";"), "11;12;13;14;15;16");
     EXPECT_LT(seen.Profit, 0);
 
-    EXPECT_TRUE(Regs().StakeByRule(*s.ws, 0, [](TStakeRecord&, int& draws) {
+    EXPECT_TRUE(Regs().StakeByRule(RegularsContext(*s.ws), 0, [](TStakeRecord&, int& draws) {
         draws = 2;
         return true;
     }));
     EXPECT_EQ(Regs()[0].Stakes, 1);
     EXPECT_EQ(RegularCellText(Regs()[0], 3), "11;12;13;14;15;16");
     // Two draws: the stake, a separator and its copy for the second draw.
-    EXPECT_EQ(s.ws->StakesCount(), 3);
+    EXPECT_EQ(s.ws->Stakes().Count(), 3);
 }
 
 // Killed at either end of a step of regular stakes, by a test and by a
@@ -336,14 +336,14 @@ TEST(RegularsCrash, KilledAtEitherEndOfAStepLeavesRulesAndStakesAgreeing) {
             {
                 test::RecordingHost host;
                 Workspace ws(host, dir.Path());
-                ASSERT_TRUE(ws.LoadStakesFile());
+                ASSERT_TRUE(ws.Stakes().Load());
                 ws.DrawsBook().Load();
                 ws.List().Combs().Reserve(1, 1);
                 ws.Regulars().Add(MakeRegular("A", false, Comb({1, 2, 3, 4, 5, 6}), 1),
                                   ws.List().Combs(), {{0, 0}});
-                ws.StakesFile().Append(test::Stake(1, {1, 2, 3, 4, 5, 6}));
+                ws.Stakes().File().Append(test::Stake(1, {1, 2, 3, 4, 5, 6}));
                 rulesBefore = ReadFileBytes(ws.Regulars().Path());
-                stakesBefore = ws.StakesCount();
+                stakesBefore = ws.Stakes().Count();
             }
             int ready[2];
             ASSERT_EQ(::pipe(ready), 0);
@@ -353,7 +353,7 @@ TEST(RegularsCrash, KilledAtEitherEndOfAStepLeavesRulesAndStakesAgreeing) {
                 ::close(ready[0]);
                 test::RecordingHost host;
                 Workspace ws(host, dir.Path());
-                if (!ws.LoadStakesFile()) ::_exit(3);
+                if (!ws.Stakes().Load()) ::_exit(3);
                 ws.DrawsBook().Load();
                 ws.List().Combs().Reserve(1, 1);
                 if (!ws.Regulars().Load()) ::_exit(3);
@@ -363,12 +363,13 @@ TEST(RegularsCrash, KilledAtEitherEndOfAStepLeavesRulesAndStakesAgreeing) {
                     ::pause();
                 });
                 if (byTest)
-                    ws.Regulars().Test(ws, 5, {0});
+                    ws.Regulars().Test(RegularsContext(ws), 5, {0});
                 else
-                    ws.Regulars().StakeByRule(ws, 0, [](TStakeRecord&, int& draws) {
-                        draws = 3;
-                        return true;
-                    });
+                    ws.Regulars().StakeByRule(RegularsContext(ws), 0,
+                                              [](TStakeRecord&, int& draws) {
+                                                  draws = 3;
+                                                  return true;
+                                              });
                 ::_exit(4);
             }
             ::close(ready[1]);
@@ -382,20 +383,20 @@ TEST(RegularsCrash, KilledAtEitherEndOfAStepLeavesRulesAndStakesAgreeing) {
 
             test::RecordingHost host;
             Workspace ws(host, dir.Path());
-            ASSERT_TRUE(ws.LoadStakesFile());
+            ASSERT_TRUE(ws.Stakes().Load());
             ASSERT_TRUE(ws.Regulars().Load());
             EXPECT_FALSE(std::filesystem::exists(ws.Regulars().JournalPath()));
             // Each stake of the rule advanced it once: the rule's count of
             // stakes and the stakes in the file agree.
             int64_t ruleStakes = 0;
-            ws.StakesFile().ForEach(0, [&](int64_t, const TStakeRecord& r) {
+            ws.Stakes().File().ForEach(0, [&](int64_t, const TStakeRecord& r) {
                 if (r.Kind == skRegular) ++ruleStakes;
                 return true;
             });
             EXPECT_EQ(ruleStakes, afterSave ? (byTest ? 5 : 3) : 0);
             EXPECT_EQ(ws.Regulars()[0].Stakes, afterSave ? (byTest ? 5 : 1) : 0);
             if (!afterSave) {
-                EXPECT_EQ(ws.StakesCount(), stakesBefore);
+                EXPECT_EQ(ws.Stakes().Count(), stakesBefore);
                 EXPECT_EQ(ReadFileBytes(ws.Regulars().Path()), rulesBefore);
             }
         }
@@ -410,10 +411,11 @@ TEST(RegularsNoDraws, RuleWithoutItsDrawMakesNoStake) {
     TRegulars& regs = s.ws->Regulars();
     regs.Add(MakeRegular("Тираж", true, TCombination{}, 1), s.ws->List().Combs(), {});
     bool asked = false;
-    EXPECT_FALSE(regs.StakeByRule(*s.ws, 0, [&](TStakeRecord&, int&) { return asked = true; }));
+    EXPECT_FALSE(regs.StakeByRule(RegularsContext(*s.ws), 0,
+                                  [&](TStakeRecord&, int&) { return asked = true; }));
     EXPECT_FALSE(asked);
     EXPECT_EQ(regs[0].Stakes, 0);
-    EXPECT_EQ(s.ws->StakesCount(), 0);
+    EXPECT_EQ(s.ws->Stakes().Count(), 0);
     ASSERT_FALSE(s.host.Messages.empty());
     EXPECT_EQ(s.host.Messages.back().Kind, MessageKind::Error);
 }

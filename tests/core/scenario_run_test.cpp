@@ -45,16 +45,16 @@ class ScenarioRunTest : public ::testing::Test {
   protected:
     ScenarioRunTest() : ws(host, dir.Path()) {
         ws.InitGameTables();
-        ws.LoadStakesFile();
+        ws.Stakes().Load();
         ws.DrawsBook().Archive().Draws() = test::RandomDraws(500, 11);
         ws.RegisterStats();
-        runner = std::make_unique<TScenarioRunner>(ws);
+        runner = std::make_unique<TScenarioRunner>(ScenarioAreas(ws));
         runner->SetRandomSeed(5);
     }
     std::vector<TStakeRecord> Records() {
         std::vector<TStakeRecord> out;
-        for (int64_t i = 0; i < ws.StakesFile().Count(); ++i)
-            out.push_back(ws.StakesFile().Read(TStakeOrigin::Begin, i));
+        for (int64_t i = 0; i < ws.Stakes().File().Count(); ++i)
+            out.push_back(ws.Stakes().File().Read(TStakeOrigin::Begin, i));
         return out;
     }
     std::vector<TStakeRecord> Stakes() {
@@ -83,7 +83,7 @@ class ScenarioRunTest : public ::testing::Test {
 };
 
 TEST_F(ScenarioRunTest, SeparatorsOnlyAddOneSeparator) {
-    ws.StakesFile().Append(test::Stake(501, {1, 2, 3, 4, 5, 6}));
+    ws.Stakes().File().Append(test::Stake(501, {1, 2, 3, 4, 5, 6}));
     ASSERT_TRUE(runner->Forecast({"", ""}));
     const auto records = Records();
     ASSERT_EQ(records.size(), 2u);
@@ -170,7 +170,7 @@ TEST_F(ScenarioRunTest, NewOnlyAddsAStakeOnce) {
 }
 
 TEST_F(ScenarioRunTest, ClearStakesEmptiesTheFileBeforeEachSet) {
-    ws.StakesFile().Append(test::Stake(501, {1, 2, 3, 4, 5, 6}));
+    ws.Stakes().File().Append(test::Stake(501, {1, 2, 3, 4, 5, 6}));
     ASSERT_TRUE(runner->Forecast({"FULL:0#LAST#CLR|TSD1#NUMS:5,10,20#LNO:#ST:1| | | | | | |"}));
     EXPECT_EQ(runner->State().StakesMade, 3);
     const auto records = Records();
@@ -186,12 +186,12 @@ TEST_F(ScenarioRunTest, TestRunsFromTheOldestOffsetToTheNewest) {
     EXPECT_EQ(draws, (std::vector<int>{498, -1, 499, -1, 500}));
     for (const auto& r : Stakes()) EXPECT_TRUE(StakeIsChecked(r));
     EXPECT_EQ(ws.DrawsBook().Offset(), 0);
-    ASSERT_EQ(ws.Ratings().Count(), 1u);
-    EXPECT_EQ(ws.Ratings()[0].Stakes, 3u);
+    ASSERT_EQ(ws.Ratings().List().Count(), 1u);
+    EXPECT_EQ(ws.Ratings().List()[0].Stakes, 3u);
     // A second test adds one result per stake note per cycle.
     ASSERT_TRUE(runner->Test(lines, 3));
-    EXPECT_EQ(ws.Ratings()[0].Stakes, 6u);
-    EXPECT_EQ(TScenarioRunner::MaxTestCount(ws.Archive()), 499);
+    EXPECT_EQ(ws.Ratings().List()[0].Stakes, 6u);
+    EXPECT_EQ(TScenarioRunner::MaxTestCount(ws.DrawsBook().Archive()), 499);
 }
 
 TEST_F(ScenarioRunTest, StopDuringATestLeavesItsOffset) {
@@ -258,10 +258,10 @@ TEST(ScenarioGolden, StakesFileAndLog) {
     test::RecordingHost host;
     Workspace ws(host, dir.Path());
     ws.InitGameTables();
-    ws.LoadStakesFile();
+    ws.Stakes().Load();
     ws.DrawsBook().Archive().Draws() = test::RandomDraws(40, 3);
     ws.RegisterStats();
-    TScenarioRunner runner(ws);
+    TScenarioRunner runner(ScenarioAreas(ws));
     runner.SetRandomSeed(1);
     runner.Log().SetEnabled(true);
     runner.Log().Now = [] {
@@ -280,7 +280,7 @@ TEST(ScenarioGolden, StakesFileAndLog) {
     };
     ASSERT_TRUE(runner.Test(lines, 2));
     EXPECT_TRUE(host.Messages.empty());
-    const std::string stakes = ws.StakesFile().ReadAllBytes();
+    const std::string stakes = ws.Stakes().File().ReadAllBytes();
     const std::string log = ReadFileBytes(dir.File("ScriptLog_2026-12-10-12-00-00.txt"));
     const std::string folder = std::string(TESSARA_FIXTURES) + "/scenario/";
     if (std::getenv("TESSARA_UPDATE_GOLDEN")) {
@@ -300,7 +300,7 @@ namespace {
 // what the counted loops must match.
 class TRowByRowRunner : public TScenarioRunner {
   public:
-    explicit TRowByRowRunner(Workspace& ws) : TScenarioRunner(ws), ws_(ws) {}
+    explicit TRowByRowRunner(Workspace& ws) : TScenarioRunner(ScenarioAreas(ws)), ws_(ws) {}
 
   protected:
     bool CountsFilters() const override { return false; }
@@ -318,7 +318,7 @@ class TRowByRowRunner : public TScenarioRunner {
             if (!LevelMatches(part, values, matcher.ParseValue(values[cValue]))) continue;
             LogRow(fmt::format("Шаг {:03d}. Выделение строки: ", step + 1).c_str(), values);
             if (!FilterBy(part, part.Method, matcher, {row.Row}, {values[cValue]})) return;
-            if (ws_.CombsCount() == 0) {
+            if (ws_.List().Count() == 0) {
                 Undo();
                 if (part.StopMode == 3) break;  // SZ
             } else {
@@ -342,20 +342,21 @@ TCountingOutcome RunCountingLine(const std::string& line, bool counting) {
     test::RecordingHost host;
     Workspace ws(host, dir.Path());
     ws.InitGameTables();
-    ws.LoadStakesFile();
+    ws.Stakes().Load();
     ws.DrawsBook().Archive().Draws() = test::RandomDraws(60, 7);
     ws.RegisterStats();
     ws.Settings().SetGenerateDefaults(
         {gmOnlyMine, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"});
     std::unique_ptr<TScenarioRunner> made =
-        counting ? std::make_unique<TScenarioRunner>(ws) : std::make_unique<TRowByRowRunner>(ws);
+        counting ? std::make_unique<TScenarioRunner>(ScenarioAreas(ws))
+                 : std::make_unique<TRowByRowRunner>(ws);
     TScenarioRunner& runner = *made;
     runner.SetRandomSeed(3);
     runner.Log().SetEnabled(true);
     runner.Log().Now = [] { return std::tm{}; };
     runner.Test({line}, 2);
     TCountingOutcome out;
-    out.Stakes = ws.StakesFile().ReadAllBytes();
+    out.Stakes = ws.Stakes().File().ReadAllBytes();
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         if (entry.path().filename().string().rfind("ScriptLog_", 0) == 0)
             out.Log += Cp1251ToUtf8(ReadFileBytes(entry.path().string()));

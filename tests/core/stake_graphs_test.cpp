@@ -37,7 +37,7 @@ TEST(StakeGraphs, ProfitPerDrawWithAverageAndRunningTotal) {
     unchecked.Profit = -5 * MoneyScale;  // its cost until checked
     s.Append(unchecked);
 
-    const TStakeGraph g = StakesDrawsGraph(s.ws->StakesFile());
+    const TStakeGraph g = StakesDrawsGraph(s.ws->Stakes().File());
     ASSERT_EQ(g.size(), 3u);
     EXPECT_EQ(g[0].Title, SeriesDrawProfit);
     EXPECT_EQ(g[0].Color, 0x008000);
@@ -54,7 +54,7 @@ TEST(StakeGraphs, TheExampleOfTwoDraws) {
     s.Append(CheckedStake(813, "a", 0, -5 * MoneyScale));
     s.Append(CheckedStake(813, "b", 3, 20 * MoneyScale));
     s.Append(CheckedStake(814, "a", 0, -5 * MoneyScale));
-    const TStakeGraph g = StakesDrawsGraph(s.ws->StakesFile());
+    const TStakeGraph g = StakesDrawsGraph(s.ws->Stakes().File());
     EXPECT_EQ(Points(g[0]), (P{{813, 15}, {814, -5}}));
     EXPECT_EQ(Points(g[1]), (P{{813, 5}, {814, 5}}));
     EXPECT_EQ(Points(g[2]), (P{{813, 15}, {814, 10}}));
@@ -62,22 +62,22 @@ TEST(StakeGraphs, TheExampleOfTwoDraws) {
 
 TEST(StakeGraphs, TooFewDrawsFail) {
     StakesWorkspace s;
-    EXPECT_EQ(ErrorOf([&] { StakesDrawsGraph(s.ws->StakesFile()); }), MsgGraphNeedsDraws);
+    EXPECT_EQ(ErrorOf([&] { StakesDrawsGraph(s.ws->Stakes().File()); }), MsgGraphNeedsDraws);
     s.Append(MakeSeparatorStake());
     s.Append(MakeSeparatorStake());
-    EXPECT_EQ(ErrorOf([&] { StakesDrawsGraph(s.ws->StakesFile()); }), MsgGraphNeedsDraws);
+    EXPECT_EQ(ErrorOf([&] { StakesDrawsGraph(s.ws->Stakes().File()); }), MsgGraphNeedsDraws);
 
     // Checked stakes on one draw only.
     s.Append(CheckedStake(813, "a", 2, 0));
     s.Append(CheckedStake(813, "a", 3, 0));
     for (bool profits : {false, true})
-        EXPECT_EQ(ErrorOf([&] { StakesMatchesGraph(s.ws->StakesFile(), {"a"}, profits); }),
+        EXPECT_EQ(ErrorOf([&] { StakesMatchesGraph(s.ws->Stakes().File(), {"a"}, profits); }),
                   MsgGraphNeedsDraws);
     // No names.
     s.Append(CheckedStake(814, "a", 3, 0));
-    EXPECT_EQ(ErrorOf([&] { StakesMatchesGraph(s.ws->StakesFile(), {}, false); }),
+    EXPECT_EQ(ErrorOf([&] { StakesMatchesGraph(s.ws->Stakes().File(), {}, false); }),
               MsgGraphNeedsDraws);
-    EXPECT_EQ(ErrorOf([&] { StakesMatchesGraph(s.ws->StakesFile(), {"a"}, false); }), "");
+    EXPECT_EQ(ErrorOf([&] { StakesMatchesGraph(s.ws->Stakes().File(), {"a"}, false); }), "");
 }
 
 TEST(StakeGraphs, MatchesAndProfitsOfTheNamedStakes) {
@@ -89,7 +89,7 @@ TEST(StakeGraphs, MatchesAndProfitsOfTheNamedStakes) {
     s.Append(Stake(814, {1, 2, 3, 4, 5, 6}, "Регуляр"));  // unchecked: never plotted
     s.Append(CheckedStake(814, "Прочий", 0, -5 * MoneyScale));
 
-    const TStakeGraph m = StakesMatchesGraph(s.ws->StakesFile(), {"РЕГУЛЯР", "Прочий"}, false);
+    const TStakeGraph m = StakesMatchesGraph(s.ws->Stakes().File(), {"РЕГУЛЯР", "Прочий"}, false);
     ASSERT_EQ(m.size(), 2u);
     // The series takes the comment as first seen; case is ignored after it.
     EXPECT_EQ(m[0].Title, "Регуляр");
@@ -97,7 +97,7 @@ TEST(StakeGraphs, MatchesAndProfitsOfTheNamedStakes) {
     EXPECT_EQ(Points(m[0]), (P{{812, 1}, {813, 2}, {813, 3}}));
     EXPECT_EQ(Points(m[1]), (P{{814, 0}}));
 
-    const TStakeGraph p = StakesMatchesGraph(s.ws->StakesFile(), {"регуляр"}, true);
+    const TStakeGraph p = StakesMatchesGraph(s.ws->Stakes().File(), {"регуляр"}, true);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(Points(p[0]), (P{{812, -5}, {813, -5}, {813, 20}}));
 }
@@ -105,7 +105,7 @@ TEST(StakeGraphs, MatchesAndProfitsOfTheNamedStakes) {
 TEST(StakeGraphs, OnlyTheLastHundredCheckedDraws) {
     StakesWorkspace s;
     for (int d = 1; d <= 120; ++d) s.Append(CheckedStake(d, "a", d % 7, 0));
-    const TStakeGraph m = StakesMatchesGraph(s.ws->StakesFile(), {"a"}, false);
+    const TStakeGraph m = StakesMatchesGraph(s.ws->Stakes().File(), {"a"}, false);
     ASSERT_EQ(m.size(), 1u);
     ASSERT_EQ(m[0].Points.size(), 100u);
     EXPECT_EQ(m[0].Points.front().X, 21);

@@ -63,15 +63,15 @@ TEST_F(StakesTest, OutdatedFilesAreEmptiedButKeptAside) {
         test::WriteBytes(stakes, original);
         test::RecordingHost h;
         Workspace w(h, dir.Path());
-        ASSERT_TRUE(w.LoadStakesFile()) << c.fixture;
+        ASSERT_TRUE(w.Stakes().Load()) << c.fixture;
         ASSERT_EQ(h.Messages.size(), 1u);
         EXPECT_EQ(h.Messages[0].Kind, MessageKind::Warning);
         EXPECT_EQ(
             h.Messages[0].Text,
             "Обнаружен файл ставок устаревшей версии - имеющиеся в файле ставки будут удалены!");
-        EXPECT_FALSE(w.HasStakes());
+        EXPECT_FALSE(w.Stakes().HasStakes());
         EXPECT_EQ(std::filesystem::file_size(stakes), 0u);
-        EXPECT_EQ(w.StakesGrid().StatusText, "Ставок: 0");
+        EXPECT_EQ(w.Stakes().Grid().StatusText, "Ставок: 0");
         // An earlier copy is never overwritten.
         EXPECT_EQ(ReadFileBytes(dir.File(c.backup)), original) << c.fixture;
     }
@@ -80,9 +80,9 @@ TEST_F(StakesTest, OutdatedFilesAreEmptiedButKeptAside) {
     {
         test::RecordingHost h;
         Workspace w(h, dir.Path());
-        ASSERT_TRUE(w.LoadStakesFile());
+        ASSERT_TRUE(w.Stakes().Load());
         EXPECT_TRUE(h.Messages.empty());
-        EXPECT_EQ(w.StakesCount(), 1);
+        EXPECT_EQ(w.Stakes().Count(), 1);
     }
     // Sound records with a stray byte after them are no older version: the
     // records stay, the byte goes.
@@ -91,10 +91,10 @@ TEST_F(StakesTest, OutdatedFilesAreEmptiedButKeptAside) {
     test::WriteBytes(stakes, stray);
     test::RecordingHost h;
     Workspace w(h, dir.Path());
-    ASSERT_TRUE(w.LoadStakesFile());
+    ASSERT_TRUE(w.Stakes().Load());
     ASSERT_EQ(h.Messages.size(), 1u);
     EXPECT_EQ(h.Messages[0].Kind, MessageKind::Warning);
-    EXPECT_EQ(w.StakesCount(), 1);
+    EXPECT_EQ(w.Stakes().Count(), 1);
     EXPECT_EQ(ReadFileBytes(stakes), stray.substr(0, 320));
 }
 
@@ -114,11 +114,11 @@ TEST_F(StakesTest, StakesForSeveralDrawsGetSeparators) {
         {"for one draw", {Stake(7, {1, 2, 3, 4, 5, 6})}, 1, {10}},
     };
     for (const auto& c : cases) {
-        ws->StakesFile().Truncate();
+        ws->Stakes().File().Truncate();
         for (const auto& r : c.before) Append(r);
         const TStakeRecord stake = Stake(10, {3, 7, 15, 22, 30, 41}, "три тиража");
-        ASSERT_TRUE(ws->AppendStake(stake, c.drawCount)) << c.name;
-        ASSERT_EQ(ws->StakesCount(), static_cast<int64_t>(c.before.size() + c.draws.size()))
+        ASSERT_TRUE(ws->Stakes().Append(stake, c.drawCount)) << c.name;
+        ASSERT_EQ(ws->Stakes().Count(), static_cast<int64_t>(c.before.size() + c.draws.size()))
             << c.name;
         for (size_t i = 0; i < c.draws.size(); ++i) {
             const TStakeRecord r = At(static_cast<int64_t>(c.before.size() + i));
@@ -142,7 +142,7 @@ TEST_F(StakesTest, CheckedStakeIsNotAppendedAndReadsPastTheEndFail) {
     Append(Stake(1, {1, 2, 3, 4, 5, 6}));
     Append(Stake(2, {1, 2, 3, 4, 5, 7}));
     const std::string before = FileBytes();
-    EXPECT_FALSE(ws->AppendStake(CheckedStake(3, "x", 2, 0), 1));
+    EXPECT_FALSE(ws->Stakes().Append(CheckedStake(3, "x", 2, 0), 1));
     EXPECT_EQ(FileBytes(), before);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Text,
@@ -150,29 +150,29 @@ TEST_F(StakesTest, CheckedStakeIsNotAppendedAndReadsPastTheEndFail) {
               "ставки!");
 
     TStakeRecord r = Stake(9, {9, 9, 9, 9, 9, 9});
-    EXPECT_FALSE(ws->ReadStake(TStakeOrigin::Begin, 2, r));
+    EXPECT_FALSE(ws->Stakes().Read(TStakeOrigin::Begin, 2, r));
     EXPECT_EQ(Bytes(r), std::string(sizeof r, '\0'));
     EXPECT_EQ(
         host.Messages.back().Text,
         "Ошибка чтения записи из файла ставок!\r\rЗапись со индексом 2 в файле данных не найдена!");
-    EXPECT_FALSE(ws->WriteStake(TStakeOrigin::Begin, 3, r));  // beyond the end, not at it
+    EXPECT_FALSE(ws->Stakes().Write(TStakeOrigin::Begin, 3, r));  // beyond the end, not at it
 
     // The kept copy of the last read never hides a write.
-    ASSERT_TRUE(ws->ReadStake(TStakeOrigin::End, -1, r));
+    ASSERT_TRUE(ws->Stakes().Read(TStakeOrigin::End, -1, r));
     EXPECT_EQ(r.Draw, 2);
     r.Draw = 22;
-    ASSERT_TRUE(ws->WriteStake(TStakeOrigin::Begin, 1, r));
-    ASSERT_TRUE(ws->ReadStake(TStakeOrigin::End, -1, r));
+    ASSERT_TRUE(ws->Stakes().Write(TStakeOrigin::Begin, 1, r));
+    ASSERT_TRUE(ws->Stakes().Read(TStakeOrigin::End, -1, r));
     EXPECT_EQ(r.Draw, 22);
 }
 
 TEST_F(StakesTest, FindStakeComparesSets) {
     Append(Stake(5, {6, 5, 4, 3, 2, 1}));
     Append(Stake(6, {1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_TRUE(ws->FindStake(5, Numbers({1, 2, 3, 4, 5, 6})));
-    EXPECT_FALSE(ws->FindStake(6, Numbers({1, 2, 3, 4, 5, 6})));
-    EXPECT_TRUE(ws->FindStake(6, Numbers({7, 6, 5, 4, 3, 2, 1})));
-    EXPECT_FALSE(ws->FindStake(7, Numbers({1, 2, 3, 4, 5, 6})));
+    EXPECT_TRUE(ws->Stakes().Find(5, Numbers({1, 2, 3, 4, 5, 6})));
+    EXPECT_FALSE(ws->Stakes().Find(6, Numbers({1, 2, 3, 4, 5, 6})));
+    EXPECT_TRUE(ws->Stakes().Find(6, Numbers({7, 6, 5, 4, 3, 2, 1})));
+    EXPECT_FALSE(ws->Stakes().Find(7, Numbers({1, 2, 3, 4, 5, 6})));
 }
 
 TEST_F(StakesTest, DeletionByCondition) {
@@ -189,9 +189,9 @@ TEST_F(StakesTest, DeletionByCondition) {
         {4, 0, {0, 3, 4}},    {7, 0, {0}},  // an unknown mode keeps separators only
     };
     for (const auto& c : cases) {
-        ws->StakesFile().Truncate();
+        ws->Stakes().File().Truncate();
         for (const auto& r : records) Append(r);
-        ASSERT_TRUE(ws->DeleteStakesByCondition(c.mode, c.value)) << StakeConditionCaption(c.mode);
+        ASSERT_TRUE(ws->Stakes().EraseMatching(c.mode, c.value)) << StakeConditionCaption(c.mode);
         std::string expected;
         for (int i : c.kept) expected += Bytes(records[static_cast<size_t>(i)]);
         EXPECT_EQ(FileBytes(), expected) << "mode " << c.mode << " value " << c.value;
@@ -203,8 +203,8 @@ TEST_F(StakesTest, DeletionByCondition) {
 
 TEST_F(StakesTest, DeletionOfRowsKeepsTheFolderLocked) {
     for (int i = 1; i <= 5; ++i) Append(Stake(i, {1, 2, 3, 4, 5, 6}));
-    ASSERT_TRUE(ws->DeleteSelectedStakes(1, 2));
-    ASSERT_EQ(ws->StakesCount(), 3);
+    ASSERT_TRUE(ws->Stakes().EraseRows(1, 2));
+    ASSERT_EQ(ws->Stakes().Count(), 3);
     EXPECT_EQ(At(0).Draw, 1);
     EXPECT_EQ(At(1).Draw, 4);
     EXPECT_EQ(At(2).Draw, 5);
@@ -216,14 +216,14 @@ TEST_F(StakesTest, DeletionOfRowsKeepsTheFolderLocked) {
     EXPECT_EQ(std::filesystem::file_size(dir.File(StakesFileName)), 4u * 320u);
 
     // The command asks first; No keeps everything.
-    EXPECT_FALSE(ws->DeleteStakes(0, 1));
+    EXPECT_FALSE(ws->Stakes().DeleteRows(0, 1));
     EXPECT_EQ(host.Questions.back(),
               "Удалить все выделенные записи (всего будет удалено 2 записи(ей))?");
-    EXPECT_EQ(ws->StakesCount(), 4);
+    EXPECT_EQ(ws->Stakes().Count(), 4);
     host.Answers = {true};
-    EXPECT_TRUE(ws->DeleteStakes(0, 3));
-    EXPECT_FALSE(ws->HasStakes());
-    EXPECT_FALSE(ws->DeleteSelectedStakes(0, 0));
+    EXPECT_TRUE(ws->Stakes().DeleteRows(0, 3));
+    EXPECT_FALSE(ws->Stakes().HasStakes());
+    EXPECT_FALSE(ws->Stakes().EraseRows(0, 0));
     EXPECT_EQ(host.Messages.back().Text,
               "Ошибка удаления записи из файла ставок!\r\rФайл ставок не открыт!");
 }
@@ -236,10 +236,10 @@ TEST(StakesCrash, KilledDuringADeletionLosesNothing) {
     {
         test::RecordingHost host;
         Workspace ws(host, dir.Path());
-        ASSERT_TRUE(ws.LoadStakesFile());
-        for (int i = 1; i <= 600; ++i) ws.StakesFile().Append(Stake(i, {1, 2, 3, 4, 5, 6}));
-        original = ws.StakesFile().ReadAllBytes();
-        ws.CloseStakesFile();
+        ASSERT_TRUE(ws.Stakes().Load());
+        for (int i = 1; i <= 600; ++i) ws.Stakes().File().Append(Stake(i, {1, 2, 3, 4, 5, 6}));
+        original = ws.Stakes().File().ReadAllBytes();
+        ws.Stakes().Close();
     }
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -249,14 +249,14 @@ TEST(StakesCrash, KilledDuringADeletionLosesNothing) {
         ::close(ready[0]);
         test::RecordingHost host;
         Workspace ws(host, dir.Path());
-        if (!ws.LoadStakesFile()) ::_exit(3);
+        if (!ws.Stakes().Load()) ::_exit(3);
         // Stopped, until killed, once the copy is complete.
-        ws.StakesFile().SetRewriteHook([&](int64_t, bool complete) {
+        ws.Stakes().File().SetRewriteHook([&](int64_t, bool complete) {
             if (!complete) return;
             (void)!::write(ready[1], "1", 1);
             ::pause();
         });
-        ws.DeleteSelectedStakes(10, 20);
+        ws.Stakes().EraseRows(10, 20);
         ::_exit(4);
     }
     ::close(ready[1]);
@@ -272,12 +272,12 @@ TEST(StakesCrash, KilledDuringADeletionLosesNothing) {
     EXPECT_EQ(ReadFileBytes(dir.File(StakesFileName)), original);
     test::RecordingHost host;
     Workspace ws(host, dir.Path());
-    ASSERT_TRUE(ws.LoadStakesFile());
+    ASSERT_TRUE(ws.Stakes().Load());
     EXPECT_TRUE(host.Messages.empty());
-    EXPECT_EQ(ws.StakesCount(), 600);
+    EXPECT_EQ(ws.Stakes().Count(), 600);
     // The next deletion replaces the leftover temporary file.
-    ASSERT_TRUE(ws.DeleteSelectedStakes(10, 20));
-    EXPECT_EQ(ws.StakesCount(), 589);
+    ASSERT_TRUE(ws.Stakes().EraseRows(10, 20));
+    EXPECT_EQ(ws.Stakes().Count(), 589);
     EXPECT_FALSE(std::filesystem::exists(temp));
 }
 
@@ -290,11 +290,11 @@ class StakesCheckCrash : public ::testing::Test {
     void SetUp() override {
         test::RecordingHost host;
         Workspace ws(host, dir.Path());
-        ASSERT_TRUE(ws.LoadStakesFile());
+        ASSERT_TRUE(ws.Stakes().Load());
         for (int i = 0; i < kStakes; ++i)
-            ws.StakesFile().Append(
+            ws.Stakes().File().Append(
                 Stake(1 + i % 50, {1 + i % 7, 9, 17, 25, 33, 41}, kComments[i % 3]));
-        ws.CloseStakesFile();
+        ws.Stakes().Close();
     }
 
     // Opens the folder as a program does at start-up and checks what it
@@ -302,8 +302,8 @@ class StakesCheckCrash : public ::testing::Test {
     void Open(test::RecordingHost& host, std::unique_ptr<Workspace>& ws) {
         ws = std::make_unique<Workspace>(host, dir.Path());
         for (const TDrawRecord& d : test::MakeDraws(1, 50)) ws->DrawsBook().Archive().Append(d);
-        ASSERT_TRUE(ws->LoadStakesFile());
-        ws->LoadRatings();
+        ASSERT_TRUE(ws->Stakes().Load());
+        ws->Ratings().Load();
     }
 
     // Runs the check in a child that stops at the hook's count (or, with -1,
@@ -318,13 +318,13 @@ class StakesCheckCrash : public ::testing::Test {
             test::RecordingHost host;
             std::unique_ptr<Workspace> ws;
             Open(host, ws);
-            ws->SetCheckHook([&](int64_t written) {
+            ws->Stakes().SetCheckHook([&](int64_t written) {
                 if (written != stopAt) return;
                 (void)!::write(ready[1], "1", 1);
                 ::pause();
             });
             if (stopAt < 0) (void)!::write(ready[1], "1", 1);
-            ws->CheckStakesAndUpdate();
+            ws->Stakes().Check();
             ::pause();
         }
         ::close(ready[1]);
@@ -341,12 +341,12 @@ class StakesCheckCrash : public ::testing::Test {
     // Checked stakes per comment in the file equal the ratings' counts.
     void ExpectConsistent(const Workspace& ws, int* checked) {
         std::map<std::string, uint32_t> stakes;
-        ws.StakesFile().ForEach(0, [&](int64_t, const TStakeRecord& r) {
+        ws.Stakes().File().ForEach(0, [&](int64_t, const TStakeRecord& r) {
             if (r.Checked) ++stakes[StakeComment(r)];
             return true;
         });
         std::map<std::string, uint32_t> rated;
-        for (const TRatingRecord& r : ws.Ratings().Rows())
+        for (const TRatingRecord& r : ws.Ratings().List().Rows())
             rated[Cp1251ToUtf8(RatingName(r))] += r.Stakes;
         EXPECT_EQ(rated, stakes);
         *checked = 0;
@@ -367,11 +367,11 @@ TEST_F(StakesCheckCrash, KilledAnywhereCountsEveryStakeOnce) {
         std::unique_ptr<Workspace> ws;
         Open(host, ws);
         const auto start = std::chrono::steady_clock::now();
-        ws->CheckStakesAndUpdate();
+        ws->Stakes().Check();
         span = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
                                     std::chrono::steady_clock::now() - start)
                                     .count());
-        ws->CloseStakesFile();
+        ws->Stakes().Close();
         std::filesystem::remove(dir.File(RatingsFileName));
         std::filesystem::remove(dir.File(StakesFileName));
         SetUp();
@@ -393,11 +393,11 @@ TEST_F(StakesCheckCrash, KilledAnywhereCountsEveryStakeOnce) {
             if (stopAt >= 0) {
                 EXPECT_EQ(checked, kStakes);  // the redo record was complete
             }
-            ws->CheckStakesAndUpdate();
+            ws->Stakes().Check();
             ExpectConsistent(*ws, &checked);
             EXPECT_EQ(checked, kStakes);
             // Back to unchecked stakes and no ratings for the next kill.
-            ws->CloseStakesFile();
+            ws->Stakes().Close();
         }
         std::filesystem::remove(dir.File(RatingsFileName));
         std::filesystem::remove(dir.File(StakesFileName));
@@ -408,17 +408,17 @@ TEST_F(StakesCheckCrash, KilledAnywhereCountsEveryStakeOnce) {
 TEST_F(StakesTest, FailedRewriteLeavesTheFileAsItWas) {
     for (int i = 1; i <= 300; ++i) Append(Stake(i, {1, 2, 3, 4, 5, 6}));
     const std::string before = FileBytes();
-    ws->StakesFile().SetRewriteHook([](int64_t written, bool) {
+    ws->Stakes().File().SetRewriteHook([](int64_t written, bool) {
         if (written == 299) throw Error("Нет места на диске");
     });
-    EXPECT_FALSE(ws->DeleteSelectedStakes(0, 0));
+    EXPECT_FALSE(ws->Stakes().EraseRows(0, 0));
     EXPECT_EQ(host.Messages.back().Text,
               "Ошибка удаления записи из файла ставок!\r\rНет места на диске");
     EXPECT_EQ(ReadFileBytes(dir.File(StakesFileName)), before);
     EXPECT_FALSE(std::filesystem::exists(dir.File("Tessara_6x42.~tmp")));
-    ws->StakesFile().SetRewriteHook(nullptr);
-    ASSERT_TRUE(ws->DeleteSelectedStakes(0, 0));
-    EXPECT_EQ(ws->StakesCount(), 299);
+    ws->Stakes().File().SetRewriteHook(nullptr);
+    ASSERT_TRUE(ws->Stakes().EraseRows(0, 0));
+    EXPECT_EQ(ws->Stakes().Count(), 299);
 }
 
 TEST_F(StakesTest, CheckingFillsResultMatchesProfitAndRating) {
@@ -429,7 +429,7 @@ TEST_F(StakesTest, CheckingFillsResultMatchesProfitAndRating) {
     Append(Stake(2, {3, 7, 15, 22, 30, 41}, "Тест"));  // its draw is not in
     Append(Stake(1, {3, 7, 15, 22, 30}, "пять"));      // never checked
     int checked = 0;
-    ASSERT_TRUE(ws->CheckStakesAndUpdate(&checked));
+    ASSERT_TRUE(ws->Stakes().Check(&checked));
     EXPECT_EQ(checked, 1);
     EXPECT_TRUE(host.Messages.empty());
 
@@ -453,16 +453,16 @@ TEST_F(StakesTest, CheckingFillsResultMatchesProfitAndRating) {
     EXPECT_EQ(StakesGridCellText(At(2), 4), "");
     EXPECT_EQ(StakesGridCellText(At(3), 7), "0.00");  // cost not filled in by hand here
     EXPECT_EQ(StakesGridCellText(At(1), 0), "");      // separator
-    ASSERT_EQ(ws->Ratings().Count(), 1u);
-    EXPECT_EQ(ws->Ratings()[0].Hits[3], 1u);
+    ASSERT_EQ(ws->Ratings().List().Count(), 1u);
+    EXPECT_EQ(ws->Ratings().List()[0].Hits[3], 1u);
     EXPECT_TRUE(FileExists(dir.File(RatingsFileName)));
     EXPECT_NE(std::find(host.Statuses.begin(), host.Statuses.end(),
                         "Проверка результатов ставок ( завершено 100 % )..."),
               host.Statuses.end());
 
     // A second pass finds nothing; a stake whose draw is missing stays.
-    EXPECT_FALSE(ws->CheckStakes());
-    EXPECT_EQ(ws->Ratings()[0].Stakes, 1u);
+    EXPECT_FALSE(ws->Stakes().Check());
+    EXPECT_EQ(ws->Ratings().List()[0].Stakes, 1u);
 }
 
 TEST_F(StakesTest, PrefillAndStakeDialogRules) {
@@ -470,7 +470,8 @@ TEST_F(StakesTest, PrefillAndStakeDialogRules) {
     ws->DrawsBook().Archive().Append(test::MakeDraw(41, {1, 2, 3, 4, 5, 6}));
     ws->DrawsBook().Archive().Append(test::MakeDraw(42, {1, 2, 3, 4, 5, 7}));
     const TCombination comb{{4, 8, 15, 16, 23, 42}};
-    const TStakeRecord r = ws->PrefillManualStake(&comb);
+    const TStakeRecord r = PrefillManualStake(ws->DrawsBook().NextDrawNo(), ws->List().Count(),
+                                              &comb, ws->Settings().Config());
     EXPECT_EQ(r.Kind, skManual);
     EXPECT_EQ(r.Draw, 43);
     EXPECT_EQ(StakeComment(r), "Ставка \"вручную\"");
@@ -514,22 +515,22 @@ TEST_F(StakesTest, PrefillAndStakeDialogRules) {
 }
 
 TEST_F(StakesTest, GridRowsFollowTheFile) {
-    EXPECT_EQ(ws->StakesGrid().Rows, 1);
-    EXPECT_EQ(ws->StakesGrid().Selected, 0);
-    EXPECT_EQ(ws->StakesGrid().StatusText, "Ставок: 0");
-    ASSERT_TRUE(ws->CreateStake(Stake(5, {1, 2, 3, 4, 5, 6}), 1));
-    EXPECT_EQ(ws->StakesGrid().Rows, 1);
-    EXPECT_EQ(ws->StakesGrid().Selected, 0);
-    EXPECT_EQ(ws->StakesGrid().StatusText, "Ставок: 1");
+    EXPECT_EQ(ws->Stakes().Grid().Rows, 1);
+    EXPECT_EQ(ws->Stakes().Grid().Selected, 0);
+    EXPECT_EQ(ws->Stakes().Grid().StatusText, "Ставок: 0");
+    ASSERT_TRUE(ws->Stakes().AddStake(Stake(5, {1, 2, 3, 4, 5, 6}), 1));
+    EXPECT_EQ(ws->Stakes().Grid().Rows, 1);
+    EXPECT_EQ(ws->Stakes().Grid().Selected, 0);
+    EXPECT_EQ(ws->Stakes().Grid().StatusText, "Ставок: 1");
     // Bulk creation without scrolling leaves the rows for the final refresh.
-    ws->SetStakesScrollEnabled(false);
-    ASSERT_TRUE(ws->CreateStakes(Stake(6, {1, 2, 3, 4, 5, 6}), 2, true));
-    EXPECT_EQ(ws->StakesGrid().Rows, 1);
-    ws->RefreshStakesGrid(true, false);
-    EXPECT_EQ(ws->StakesGrid().Rows, 5);
-    EXPECT_EQ(ws->StakesGrid().StatusText, "Ставок: 5");
-    EXPECT_EQ(ws->StakeAtRow(4).Draw, 7);
-    EXPECT_EQ(ws->StakeAtRow(5).Draw, 0);  // past the end: an empty row, no message
+    ws->Stakes().SetScrollEnabled(false);
+    ASSERT_TRUE(ws->Stakes().AppendShown(Stake(6, {1, 2, 3, 4, 5, 6}), 2, true));
+    EXPECT_EQ(ws->Stakes().Grid().Rows, 1);
+    ws->Stakes().RefreshGrid(true, false);
+    EXPECT_EQ(ws->Stakes().Grid().Rows, 5);
+    EXPECT_EQ(ws->Stakes().Grid().StatusText, "Ставок: 5");
+    EXPECT_EQ(ws->Stakes().AtRow(4).Draw, 7);
+    EXPECT_EQ(ws->Stakes().AtRow(5).Draw, 0);  // past the end: an empty row, no message
     EXPECT_TRUE(host.Messages.empty());
     EXPECT_EQ(host.Changes.back(), Change::Stakes);
     EXPECT_EQ(host.BusyCount(), 0);
@@ -547,7 +548,7 @@ TEST_F(StakesTest, LastCheckedDraws) {
     } cases[] = {{1, 1, 3}, {2, 2, 2}, {3, 3, 0}, {9, 3, 0}};
     for (const auto& c : cases) {
         int64_t start = -1;
-        EXPECT_EQ(ws->SeekLastCheckedDraws(c.n, start), c.found) << c.n;
+        EXPECT_EQ(ws->Stakes().SeekLastCheckedDraws(c.n, start), c.found) << c.n;
         EXPECT_EQ(start, c.start) << c.n;
     }
 }
@@ -591,22 +592,49 @@ TEST(StakeLogs, LineAndSizeLimit) {
 TEST_F(StakesTest, LogsOnlyWhenEnabledAndTheirDeletion) {
     ws->DrawsBook().Archive().Append(test::MakeDraw(1, {1, 2, 3, 40, 41, 42}));
     Append(Stake(1, {1, 2, 3, 4, 5, 6}));
-    ASSERT_TRUE(ws->CheckStakes());
+    ASSERT_TRUE(ws->Stakes().Check());
     EXPECT_TRUE(FindStakeLogs(dir.Path()).empty());
-    EXPECT_FALSE(ws->DeleteStakeLogs());
+    EXPECT_FALSE(ws->Stakes().DeleteLogs());
     EXPECT_EQ(host.Messages.back().Text, "Файлы журналов не найдены!");
 
-    ws->SetStakesLogEnabled(true);
+    ws->Stakes().SetLogEnabled(true);
     EXPECT_TRUE(ws->View().ReadBool(MainWindowSection, "StakesLogEnabled", false));
     Append(Stake(1, {1, 2, 7, 8, 9, 10}));
     Append(Stake(1, {11, 12, 13, 14, 15, 16}));
-    ASSERT_TRUE(ws->CheckStakes());
+    ASSERT_TRUE(ws->Stakes().Check());
     EXPECT_EQ(
         FindStakeLogs(dir.Path()),
         (std::vector<std::string>{dir.File("Tessara_6x42-0.log"), dir.File("Tessara_6x42-2.log")}));
-    EXPECT_TRUE(ws->DeleteStakeLogs());
+    EXPECT_TRUE(ws->Stakes().DeleteLogs());
     EXPECT_EQ(host.Messages.back().Kind, MessageKind::Information);
     EXPECT_TRUE(FindStakeLogs(dir.Path()).empty());
+}
+
+// The book stands on its own pieces: a check reads the draws its source
+// gives at that moment and adds to the ratings book, which saves them.
+TEST(StakesBook, ChecksAgainstTheDrawsItIsGivenWithoutAWorkspace) {
+    test::TempDir dir;
+    test::RecordingHost host;
+    const ViewState view(dir.File("tessara.frm"));
+    const TConfigData config;
+    TDrawArchive archive;
+    TRegulars regulars(host, view, dir.File(RegularsFileName));
+    TRatingsBook ratings(host, view, dir.File(RatingsFileName));
+    TStakesBook book(
+        host, dir.Path(), view, config, [&]() -> const TDrawArchive& { return archive; }, ratings,
+        regulars);
+    ASSERT_TRUE(book.Load());
+    ASSERT_TRUE(book.Append(Stake(1, {1, 2, 3, 4, 5, 6}, "a"), 1));
+    EXPECT_FALSE(book.Check());
+    archive.Append(test::MakeDraw(1, {1, 2, 3, 10, 11, 12}));
+    int checked = 0;
+    ASSERT_TRUE(book.Check(&checked));
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(book.AtRow(0).Matches.Count, 3);
+    ASSERT_EQ(ratings.List().Count(), 1u);
+    EXPECT_EQ(ratings.List()[0].Hits[3], 1u);
+    EXPECT_EQ(ReadFileBytes(ratings.Path()), FormatRatingsFile(ratings.List().Rows()));
+    EXPECT_TRUE(host.Messages.empty());
 }
 
 }  // namespace

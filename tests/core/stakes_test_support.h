@@ -41,7 +41,7 @@ class StakesWorkspace {
   public:
     StakesWorkspace() : ws(std::make_unique<Workspace>(host, dir.Path())) {
         ws->InitGameTables();
-        ws->LoadStakesFile();
+        ws->Stakes().Load();
     }
     // Cost and prize rows (matches, prize), in money units.
     void SetPrizes(double cost, std::initializer_list<std::pair<int, double>> prizes) {
@@ -52,9 +52,9 @@ class StakesWorkspace {
             c.Profits.push_back({static_cast<uint8_t>(m), MoneyFromAmount(p)});
         ws->Settings().ApplyConfig(c);
     }
-    void Append(const TStakeRecord& r) { ws->StakesFile().Append(r); }
-    TStakeRecord At(int64_t i) const { return ws->StakesFile().Read(TStakeOrigin::Begin, i); }
-    std::string FileBytes() const { return ws->StakesFile().ReadAllBytes(); }
+    void Append(const TStakeRecord& r) { ws->Stakes().File().Append(r); }
+    TStakeRecord At(int64_t i) const { return ws->Stakes().File().Read(TStakeOrigin::Begin, i); }
+    std::string FileBytes() const { return ws->Stakes().File().ReadAllBytes(); }
 
     TempDir dir;
     RecordingHost host;

@@ -70,7 +70,7 @@ TEST(SingleInstance, SecondProcessOnTheSameFolderIsRefused) {
         ::close(release[1]);
         test::RecordingHost host;
         Workspace ws(host, dir.Path());
-        const char ok = ws.OpenStakesFile() ? '1' : '0';
+        const char ok = ws.Stakes().Open() ? '1' : '0';
         (void)!::write(ready[1], &ok, 1);
         char c;
         (void)!::read(release[0], &c, 1);  // hold until the parent lets go
@@ -84,19 +84,19 @@ TEST(SingleInstance, SecondProcessOnTheSameFolderIsRefused) {
 
     test::RecordingHost host;
     Workspace second(host, dir.Path());
-    EXPECT_FALSE(second.OpenStakesFile());
+    EXPECT_FALSE(second.Stakes().Open());
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Kind, MessageKind::Error);
     EXPECT_EQ(host.Messages[0].Text, MsgExclusiveAccess(second.DataDir()));
     EXPECT_NE(host.Messages[0].Text.find(dir.Path()), std::string::npos);
 
     Workspace elsewhere(host, other.Path());
-    EXPECT_TRUE(elsewhere.OpenStakesFile());
+    EXPECT_TRUE(elsewhere.Stakes().Open());
 
     ::close(release[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_TRUE(second.OpenStakesFile());
+    EXPECT_TRUE(second.Stakes().Open());
     EXPECT_TRUE(FileExists(dir.File(StakesFileName)));
 }
 
@@ -205,7 +205,7 @@ TEST(Startup, FreshFolderStartsEmptyWithAStakesFile) {
     EXPECT_TRUE(host.Messages.empty());
     EXPECT_EQ(ws.TotalCombs(), 5245786u);
     EXPECT_EQ(ws.MatchTable().Counts[6], 1u);
-    EXPECT_TRUE(ws.StakesFileOpen());
+    EXPECT_TRUE(ws.Stakes().IsOpen());
     EXPECT_TRUE(ws.DrawsBook().Archive().Empty());
     EXPECT_EQ(std::filesystem::file_size(dir.File(StakesFileName)), 0u);
     EXPECT_TRUE(ws.View().ReadBool(MainWindowSection, "PrefetchsInit", false));
@@ -214,7 +214,7 @@ TEST(Startup, FreshFolderStartsEmptyWithAStakesFile) {
 
     // The second start finds the keys initialised and keeps the columns.
     RunShutdown(ws);
-    EXPECT_FALSE(ws.StakesFileOpen());
+    EXPECT_FALSE(ws.Stakes().IsOpen());
     RecordingHooks again;
     Workspace ws2(host, dir.Path());
     ASSERT_TRUE(RunCreationStage(ws2, none, again));

@@ -147,7 +147,7 @@ TEST(WheelMake, AMadeSystemIsSavedChosenAndPlayed) {
     RecordingHost host;
     Workspace ws(host, dir.Path());
     ws.InitGameTables();
-    ASSERT_TRUE(ws.LoadStakesFile());
+    ASSERT_TRUE(ws.Stakes().Load());
     ws.List().Reserve(2, 0);
     // Seven distinct numbers: 5, 12, 3, 40, 7, 19, 28.
     ws.List().Combs().Append(Comb({5, 12, 3, 40, 7, 19}));
@@ -174,9 +174,9 @@ TEST(WheelMake, AMadeSystemIsSavedChosenAndPlayed) {
     EXPECT_EQ(plan.File, path);
     ASSERT_TRUE(ws.Systems().PlayGame(plan, 500, 1, plan.Comment));
     int made_stakes = 0;
-    for (int64_t i = 0; i < ws.StakesCount(); ++i) {
+    for (int64_t i = 0; i < ws.Stakes().Count(); ++i) {
         TStakeRecord r{};
-        ASSERT_TRUE(ws.ReadStake(TStakeOrigin::Begin, i, r));
+        ASSERT_TRUE(ws.Stakes().Read(TStakeOrigin::Begin, i, r));
         if (r.Kind == skSeparator) continue;
         EXPECT_EQ(r.Kind, skSystem);
         EXPECT_EQ(r.Numbers.Count, 6u);

@@ -176,7 +176,7 @@ void RegularsGuiTest::StakeByRuleAndTheTest() {
     test::OnNextModal<TFormStake>([](TFormStake* form) { form->reject(); });
     QVERIFY(Execute("TablesStakeAdd"));
     QCOMPARE(RowTexts(Tables()->model(), 0).mid(3), (QStringList{"1;2;3;4;5;6", "0"}));
-    QCOMPARE(Work().StakesCount(), 0);
+    QCOMPARE(Work().Stakes().Count(), 0);
 
     test::OnNextModal<TFormStake>([](TFormStake* form) {
         QCOMPARE(form->findChild<QLineEdit*>("edStakeData")->text(),
@@ -186,8 +186,8 @@ void RegularsGuiTest::StakeByRuleAndTheTest() {
     Tables()->setCurrentIndex(Tables()->model()->index(0, 0));
     QVERIFY(Execute("TablesStakeAdd"));
     QCOMPARE(RowTexts(Tables()->model(), 0).mid(3), (QStringList{"11;12;13;14;15;16", "1"}));
-    QCOMPARE(Work().StakesCount(), 1);
-    QCOMPARE(Work().StakesFile().Read(TStakeOrigin::Begin, 0).Draw, 105);
+    QCOMPARE(Work().Stakes().Count(), 1);
+    QCOMPARE(Work().Stakes().File().Read(TStakeOrigin::Begin, 0).Draw, 105);
 
     // Both rules over three draws: the dialog offers at most the archive less one.
     Tables()->selectAll();
@@ -198,12 +198,12 @@ void RegularsGuiTest::StakeByRuleAndTheTest() {
         form->accept();
     });
     QVERIFY(Execute("TablesStakeTest"));
-    QCOMPARE(Work().StakesCount(), 7);
+    QCOMPARE(Work().Stakes().Count(), 7);
     QCOMPARE(Work().DrawsBook().Offset(), 0);
     QCOMPARE(RowTexts(Tables()->model(), 0).mid(3), (QStringList{"1;2;3;4;41;42", "4"}));
     QCOMPARE(RowTexts(Tables()->model(), 1).at(4), QStringLiteral("3"));
     // Checked at once, and in the rating under the rules' comments.
-    QVERIFY(StakeIsChecked(Work().StakesFile().Read(TStakeOrigin::End, -1)));
+    QVERIFY(StakeIsChecked(Work().Stakes().File().Read(TStakeOrigin::End, -1)));
     QCOMPARE(Ratings()->model()->rowCount(), 2);
 }
 
@@ -233,18 +233,18 @@ void RegularsGuiTest::MakeTestedStakes() {
     AddRule(QStringLiteral("Шаг"), 10, false);
     Combs()->clearSelection();
     AddRule(QStringLiteral("Тираж"), 1, true);
-    QVERIFY(Work().Regulars().Test(Work(), 3, {0, 1}));
+    QVERIFY(Work().Regulars().Test(RegularsContext(Work()), 3, {0, 1}));
 }
 
 void RegularsGuiTest::StakeGraphsOpenOrSayWhy() {
     // Without stakes the profit graph is disabled; with only separators it says why.
     QVERIFY(!Enabled("StakesGraphDraws"));
-    Work().AppendSeparator();
-    Work().StakesFile().Append(MakeSeparatorStake());
+    Work().Stakes().AppendSeparator();
+    Work().Stakes().File().Append(MakeSeparatorStake());
     prompts_->Seen.clear();
     QVERIFY(Execute("StakesGraphDraws"));
     QCOMPARE(prompts_->Seen, QStringList{QStringLiteral("Ошибка|") + MsgGraphNeedsDraws});
-    Work().StakesFile().Truncate();
+    Work().Stakes().File().Truncate();
 
     MakeTestedStakes();
     QStringList seen;

@@ -365,7 +365,7 @@ void ScenarioGuiTest::RunTestAndStopThroughTheCommands() {
     QVERIFY(!Action("ScriptStop")->isEnabled());
 
     QVERIFY(window_->Commands().Execute(QStringLiteral("ScriptRun")));
-    QCOMPARE(Work().StakesCount(), int64_t(1));
+    QCOMPARE(Work().Stakes().Count(), int64_t(1));
     // A forecast's stakes wait for their draw: nothing to judge against chance.
     window_->Commands().Update();
     QVERIFY(!Action("ScriptTestLuck")->isEnabled());
@@ -450,7 +450,7 @@ void ScenarioGuiTest::EveryButtonShowsInTheDefaultWindow() {
     SetLines({"FULL:0#FIRST| | | | | | | |"});
     window_->Commands().Update();
     QTest::mouseClick(panel->findChild<QToolButton*>("btnScriptRun"), Qt::LeftButton);
-    QCOMPARE(Work().StakesCount(), int64_t(1));
+    QCOMPARE(Work().Stakes().Count(), int64_t(1));
 }
 
 QTEST_MAIN(ScenarioGuiTest)

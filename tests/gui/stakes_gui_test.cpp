@@ -152,9 +152,10 @@ void StakesGuiTest::ShowWindow() {
 
 void StakesGuiTest::MakeStake(int draw, std::initializer_list<int> numbers,
                               const std::string& comment) {
-    TStakeRecord r = Work().PrefillManualStake(nullptr);
+    TStakeRecord r = PrefillManualStake(Work().DrawsBook().NextDrawNo(), Work().List().Count(),
+                                        nullptr, Work().Settings().Config());
     r = ApplyStakeDialog(r, draw, comment, Numbers(numbers), Work().Settings().Config());
-    QVERIFY(Work().CreateStake(r, 1));
+    QVERIFY(Work().Stakes().AddStake(r, 1));
 }
 
 void StakesGuiTest::GridShowsStakesFromTheFile() {
@@ -261,7 +262,7 @@ void StakesGuiTest::StakeDialogChecksItsFields() {
     QVERIFY(Execute("StakeAdd"));
     QVERIFY(refused);
     QCOMPARE(prompts_->Seen, QStringList{message});
-    QVERIFY(!Work().HasStakes());
+    QVERIFY(!Work().Stakes().HasStakes());
 }
 
 void StakesGuiTest::DoubleClickOnACombinationMakesAStake() {
@@ -324,7 +325,7 @@ void StakesGuiTest::MultiStakeForSelectedCombinations() {
     QCOMPARE(RowTexts(m, 1).at(2), QStringLiteral("1;2;3;4;6;7"));
     QCOMPARE(RowTexts(m, 2).at(2), QStringLiteral("1;2;3;5;6;7"));
     QVERIFY(!Combs()->selectionModel()->hasSelection());
-    QCOMPARE(Work().Ratings().Count(), size_t{1});
+    QCOMPARE(Work().Ratings().List().Count(), size_t{1});
     QCOMPARE(Panel(StatusPanels::RatingCount), QStringLiteral("Рейтинг: 1"));
 }
 
@@ -414,10 +415,10 @@ void StakesGuiTest::RatingsListSortsByClickAndFollowsTheMode() {
             QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
     };
     click(1);  // "Ставок": most first
-    QCOMPARE(Work().RatingsSortColumn(), 1);
+    QCOMPARE(Work().Ratings().SortColumn(), 1);
     QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("Тест"));
     click(1);  // again: fewest first
-    QVERIFY(!Work().RatingsSortDescending());
+    QVERIFY(!Work().Ratings().SortDescending());
     QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("Один"));
     QCOMPARE(header->sortIndicatorSection(), 1);
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
@@ -466,7 +467,7 @@ void StakesGuiTest::RatingsBecomeScenarioLinesAndACsvFile() {
         static_cast<QDialog*>(dialog)->accept();
     });
     QVERIFY(Execute("RatingsExport"));
-    QCOMPARE(ReadFileBytes(csv.toStdString()), RatingsCsvText(Work().Ratings().Rows()));
+    QCOMPARE(ReadFileBytes(csv.toStdString()), RatingsCsvText(Work().Ratings().List().Rows()));
 }
 
 // The selected rows, or all, judged beside the window: the table follows the
@@ -488,7 +489,7 @@ void StakesGuiTest::RatingsAgainstChance() {
         QTRY_VERIFY_WITH_TIMEOUT(form->Finished(), 30000);
         auto* table = form->findChild<QTableWidget*>("sgLuck");
         QCOMPARE(table->rowCount(), expected);
-        const std::string name = RatingName(Work().Ratings()[0]);
+        const std::string name = RatingName(Work().Ratings().List()[0]);
         QCOMPARE(table->item(0, 0)->text(), QString::fromStdString(name));
         QCOMPARE(
             table->item(0, table->columnCount() - 1)->text(),

@@ -25,6 +25,7 @@
 #include "main/menu_layout.h"
 #include "main/user_locale.h"
 #include "scenario/form_test_count.h"
+#include "stakes/stake_create.h"
 #include "stats/stat_list.h"
 #include "test_support.h"
 
@@ -155,8 +156,11 @@ void TourTest::PopupsHelpAndDialogs() {
     QDir().mkpath(out);
     // Two stakes, so that the stakes and ratings lists have rows.
     for (int64_t row : {0, 1000})
-        window.Work().CreateStake(
-            window.Work().PrefillManualStake(&window.Work().List().Combs()[row]), 1);
+        window.Work().Stakes().AddStake(
+            PrefillManualStake(window.Work().DrawsBook().NextDrawNo(), window.Work().List().Count(),
+                               &window.Work().List().Combs()[row],
+                               window.Work().Settings().Config()),
+            1);
 
     const char* const lists[] = {"lvDraws",       "lvCombs",         "lvDrawsStat", "chDrawsStat",
                                  "crtDrawsGraph", "sgCard",          "sgLayout",    "sgWeek",

@@ -175,7 +175,7 @@ TEST(SystemGame, MapsTheListNumbersInOrderOfFirstAppearance) {
     RecordingHost host;
     Workspace ws(host, dir.Path());
     ws.InitGameTables();
-    ASSERT_TRUE(ws.LoadStakesFile());
+    ASSERT_TRUE(ws.Stakes().Load());
     // The distinct numbers are 5, 12, 3, 40, 7, 19, 28.
     ws.List().Reserve(2, 0);
     ws.List().Combs().Append(Comb({5, 12, 3, 40, 7, 19}));
@@ -203,15 +203,15 @@ TEST(SystemGame, MapsTheListNumbersInOrderOfFirstAppearance) {
          "Системная игра для 7 чисел [комбинации]: 6-07-5_0003"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(ws.ClearStakes() || !ws.HasStakes());
+        ASSERT_TRUE(ws.Stakes().DeleteAll() || !ws.Stakes().HasStakes());
         TSystemGamePlan plan;
         ASSERT_TRUE(ws.Systems().PrepareGame(c.Mode, plan));
         EXPECT_EQ(plan.Comment, c.Comment);
         ASSERT_TRUE(ws.Systems().PlayGame(plan, 500, 1, plan.Comment));
         std::vector<std::vector<int>> made;
-        for (int64_t i = 0; i < ws.StakesCount(); ++i) {
+        for (int64_t i = 0; i < ws.Stakes().Count(); ++i) {
             TStakeRecord r{};
-            ASSERT_TRUE(ws.ReadStake(TStakeOrigin::Begin, i, r));
+            ASSERT_TRUE(ws.Stakes().Read(TStakeOrigin::Begin, i, r));
             if (r.Kind == skSeparator) continue;
             EXPECT_EQ(r.Kind, skSystem);
             EXPECT_EQ(r.Draw, 500);
@@ -236,12 +236,12 @@ TEST(SystemGame, MapsTheListNumbersInOrderOfFirstAppearance) {
     ws.List().Reserve(2, 0);
     ws.List().Combs().Append(Comb({1, 2, 3, 4, 5, 6}));
     ws.List().Combs().Append(Comb({1, 2, 3, 4, 7, 8}));
-    const int64_t before = ws.StakesCount();
+    const int64_t before = ws.Stakes().Count();
     ASSERT_TRUE(ws.Systems().PrepareGame(TSystemGameMode::InList, plan));
     EXPECT_FALSE(ws.Systems().PlayGame(plan, 500, 1, plan.Comment));
     EXPECT_EQ(host.Messages.back().Text, MsgSystemNoneInList);
     EXPECT_EQ(host.Messages.back().Kind, MessageKind::Information);
-    EXPECT_EQ(ws.StakesCount(), before);
+    EXPECT_EQ(ws.Stakes().Count(), before);
 }
 
 // Anna publishes two systems for ten numbers; Boris downloads one, then the

@@ -75,12 +75,12 @@ InitOutcome RunInitTick(Workspace& ws, const TStartupSwitches& switches, Startup
         ws.List().ReserveUndo(ws.TotalCombs(), 0);
         hooks.SetVersionCaption(ProgramVersion());
         ws.DrawsBook().SetOffset(0);
-        if (!ws.LoadStakesFile()) return InitOutcome::Exit;
+        if (!ws.Stakes().Load()) return InitOutcome::Exit;
         InstallShippedSystems(ws.DataDir(), ShippedSystemsDir(ExecutableDir()));
         ws.DrawsBook().Load();
         ws.List().Generate(true, ws.Settings().GenerateDefaults());
         hooks.RefreshViews();
-        ws.LoadRatings();
+        ws.Ratings().Load();
         ws.Regulars().Load();
         ws.Scenario().LoadCurrent();
         // Unless a batch switch is set, the online catalogues load: beside
@@ -122,8 +122,8 @@ void RunShutdown(Workspace& ws) {
     ws.List().ClearUndo();
     ws.List().ResetBufferKey();
     ws.DrawsBook().Clear();
-    ws.SaveStakesFile();
-    ws.ClearRatings();
+    ws.Stakes().Save();
+    ws.Ratings().Clear();
 }
 
 }  // namespace tessara

@@ -15,19 +15,6 @@
 
 namespace tessara {
 
-std::string MsgExclusiveAccess(const std::string& dataDir) {
-    return "Невозможно получить монопольный доступ к файлам данных!\r\r"
-           "Возможные причины данной ошибки: \r\r"
-           "1) Вы пытаетесь запустить вторую копию программы из одного и того же каталога. "
-           "Корректная работа нескольких копий программы возможна только из разных "
-           "каталогов.\r\r"
-           "2) Для программы нет прав на запись в том каталоге, где она расположена. "
-           "Каталог данных: " +
-           dataDir +
-           "\r\r"
-           "Программа будет закрыта!";
-}
-
 Workspace::Workspace(Host& host, std::string dataDir)
     : host_(host),
       dataDir_(std::move(dataDir)),
@@ -38,7 +25,12 @@ Workspace::Workspace(Host& host, std::string dataDir)
       online_(std::make_unique<OnlineClient>(host_, JoinPath(dataDir_, ConfigFileName))),
       stats_(draws_->Archive().Draws(), settings_->WeightsConfig(), settings_->Shredding()),
       list_(std::make_unique<TWorkingList>(host_, PathOf(std::string(ProgramName) + ".~buff"))),
-      regulars_(std::make_unique<TRegulars>(host_, viewState_, PathOf(RegularsFileName))) {
+      regulars_(std::make_unique<TRegulars>(host_, viewState_, PathOf(RegularsFileName))),
+      ratings_(std::make_unique<TRatingsBook>(host_, viewState_, PathOf(RatingsFileName))),
+      stakes_(std::make_unique<TStakesBook>(
+          host_, dataDir_, viewState_, settings_->Config(),
+          [this]() -> const TDrawArchive& { return AnalysisArchive().Draws(); }, *ratings_,
+          *regulars_)) {
     // A changed configuration changes the statistics' parameter ranges and
     // makes the full-set counts of their groups stale.
     settings_->SetStatsChanged([this](const std::set<int>& groups) {
@@ -59,20 +51,21 @@ Workspace::Workspace(Host& host, std::string dataDir)
         [this]() -> const TOnlineConfig& { return online_->Settings(); },
         [this](const TOnlineConfig& settings) { return online_->SetSettings(settings); },
         SystemsCatalogue::TGameAccess{
-            [this]() -> const TCombList& { return Combs(); }, [this] { return NextDrawNo(); },
-            [this]() -> const TConfigData& { return Config(); },
-            [this] { return StakesFileOpen(); }, [this] { return StakesWritable(); },
+            [this]() -> const TCombList& { return list_->Combs(); },
+            [this] { return draws_->NextDrawNo(); },
+            [this]() -> const TConfigData& { return settings_->Config(); },
+            [this] { return stakes_->IsOpen(); }, [this] { return stakes_->Writable(); },
             [this](const std::vector<TStakeRecord>& records, int drawCount) {
-                return AppendStakesOrNone([&] {
-                    AppendSeparator();
+                return stakes_->AppendOrNone([&] {
+                    stakes_->AppendSeparator();
                     for (const TStakeRecord& r : records)
-                        if (!CreateStakes(r, drawCount, true)) return false;
+                        if (!stakes_->AppendShown(r, drawCount, true)) return false;
                     return true;
                 });
             },
             [this] {
-                CheckStakesAndUpdate();
-                RefreshStakesGrid(true, true);
+                stakes_->Check();
+                stakes_->RefreshGrid(true, true);
             }});
 }
 
@@ -104,11 +97,11 @@ TStatSource Workspace::StatSource() {
                        [this](int method) { return BuildPrefetch(StatSource(), *list_, method); });
 }
 
-bool FilterBySelectedRows(Workspace& ws, TCustomStat* stat, int method,
-                          const TStatDrawArray& selected, const std::vector<std::string>& texts,
-                          bool exclude, const std::string& caption) {
-    return FilterBySelectedRows(ws.List(), ws.StatSource(), stat, method, selected, texts, exclude,
-                                caption);
+TScenarioAreas ScenarioAreas(Workspace& ws) {
+    return TScenarioAreas({ws.GetHost(), ws.DataDir(), ws.View(), ws.DrawsBook(), ws.List(),
+                           ws.Settings(), ws.Stats(), ws.Stakes(), ws.Systems(),
+                           [&ws]() -> const TAnalysisArchive& { return ws.AnalysisArchive(); },
+                           [&ws] { return ws.StatSource(); }});
 }
 
 void Workspace::InitGameTables() {
@@ -119,11 +112,21 @@ void Workspace::InitGameTables() {
 void Workspace::LoadViewOptions() {
     const IniFile ini = IniFile::Load(viewState_.Path());
     draws_->LoadViewOptions(ini);
-    LoadStakesOptions(ini);
+    stakes_->LoadOptions(ini);
+    ratings_->LoadOptions(ini);
     regulars_->SetTabVisible(
         ini.ReadBool(MainWindowSection, "TabTables", MainViewDefault("TabTables")));
     library_->LoadViewOptions();
     systems_->LoadViewOptions();
+}
+
+TRegularsContext RegularsContext(Workspace& ws) {
+    return TRegularsContext{ws.Stakes(),
+                            ws.DrawsBook().Archive(),
+                            ws.Settings().Config(),
+                            ws.List().Count(),
+                            ws.DrawsBook().Offset(),
+                            [&ws](int offset) { ws.DrawsBook().SetOffset(offset); }};
 }
 
 }  // namespace tessara

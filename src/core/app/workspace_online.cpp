@@ -23,8 +23,8 @@ int Workspace::DrawsDownload() {
     const int added = DownloadDraws(d);
     // Stakes on draws that arrived in an earlier, interrupted run are
     // checked as well, so this runs after a failure too.
-    CheckStakesAndUpdate();
-    RefreshStakesGrid(true, false);
+    stakes_->Check();
+    stakes_->RefreshGrid(true, false);
     host_.ShowStatus(std::string());
     if (wait) wait->Close();
     return added;

@@ -55,8 +55,8 @@ const std::string kDashes(94, '-');
 
 }  // namespace
 
-TScenarioRunner::TScenarioRunner(Workspace& ws, TScenarioObserver* observer)
-    : ws_(ws),
+TScenarioRunner::TScenarioRunner(TScenarioAreas areas, TScenarioObserver* observer)
+    : ws_(std::move(areas)),
       observer_(observer),
       log_(ws_.GetHost(), ws_.View(), ws_.DataDir()),
       random_(std::random_device{}()) {}
@@ -237,7 +237,7 @@ void TScenarioRunner::RunScriptLine(int index, const std::string& text) {
     ctx.Comment = ScriptLineComment(text);
     // Every way out of a line forgets its undo copy.
     struct Leave {
-        TScenarioWorkspace& ws;
+        TScenarioAreas& ws;
         ~Leave() { ws.DropUndo(); }
     } leave{ws_};
     try {
@@ -358,10 +358,9 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
             ws_.GetHost().Notify(Change::List);
             ReclaimLent(false);
             {
-                BusyGuard busy(ws_.GetHost(), TScenarioWorkspace::RemovingDrawsStatus(n));
+                BusyGuard busy(ws_.GetHost(), TScenarioAreas::RemovingDrawsStatus(n));
                 starts_.MakeExcl(ws_.Combs(), offset, n, ws_.LastDrawMasks(n));
-                ws_.AddFilterLogEntry(true, TScenarioWorkspace::LastDrawsCaption(),
-                                      std::to_string(n));
+                ws_.AddFilterLogEntry(true, TScenarioAreas::LastDrawsCaption(), std::to_string(n));
             }
         } else {
             // The list is the full one: it can become the undo copy instead

@@ -10,8 +10,8 @@
 
 #include "combs/comb_list.h"
 #include "scenario/code_counts.h"
+#include "scenario/scenario_areas.h"
 #include "scenario/scenario_log.h"
-#include "scenario/scenario_workspace.h"
 #include "scenario/script_line.h"
 #include "scenario/start_lists.h"
 #include "scenario/step_list.h"
@@ -20,7 +20,6 @@
 
 namespace tessara {
 
-class Workspace;
 class TCountedLoop;
 class TDrawArchive;
 
@@ -61,7 +60,8 @@ struct TRunStake {
 // newest so that every stake meets a known result.
 class TScenarioRunner {
   public:
-    explicit TScenarioRunner(Workspace& ws, TScenarioObserver* observer = nullptr);
+    // The areas come from their owner (ScenarioAreas of the Workspace).
+    explicit TScenarioRunner(TScenarioAreas areas, TScenarioObserver* observer = nullptr);
     virtual ~TScenarioRunner();
 
     // The forecast over the lines (the current scenario, or a file's lines).
@@ -165,7 +165,7 @@ class TScenarioRunner {
     std::vector<uint8_t> DistinctNumbers(size_t limit) const;
     const TValueTable& Table(const TFilterPart& part);
 
-    TScenarioWorkspace ws_;
+    TScenarioAreas ws_;
     TScenarioObserver* observer_;
     TScenarioLog log_;
     TRunState state_;

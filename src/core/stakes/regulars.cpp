@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <set>
 
-#include "app/workspace.h"
 #include "combs/comb_list.h"
 #include "model/error.h"
 #include "model/files.h"
+#include "stakes/stakes_book.h"
 #include "stakes/stakes_file.h"
 
 namespace tessara {
@@ -199,9 +199,9 @@ bool TRegulars::ReplayJournal(TStakesFile& stakes) {
     }
 }
 
-bool TRegulars::CommitWithStakes(Workspace& ws, const TRegularsArray& before,
+bool TRegulars::CommitWithStakes(TStakesBook& book, const TRegularsArray& before,
                                  const std::function<bool()>& append) {
-    TStakesFile& stakes = ws.StakesFile();
+    TStakesFile& stakes = book.File();
     const std::string journal = JournalPath();
     const std::string bytes = FormatRegularsFile(rules_);
     int64_t sizeBefore = 0;
@@ -243,24 +243,24 @@ bool TRegulars::CommitWithStakes(Workspace& ws, const TRegularsArray& before,
     }
     std::error_code ec;
     std::filesystem::remove(journal, ec);
-    ws.ReopenStakesFile();
+    book.Reopen();
     Changed();
     return ok;
 }
 
-bool TRegulars::StakeByRule(Workspace& ws, int index, const TStakeDialog& dialog) {
+bool TRegulars::StakeByRule(const TRegularsContext& ctx, int index, const TStakeDialog& dialog) {
     if (index < 0 || index >= Count()) return false;
-    if (!Writable() || !ws.StakesWritable()) return false;
+    if (!Writable() || !ctx.Stakes.Writable()) return false;
     TRegularStake advanced = rules_[static_cast<size_t>(index)];
-    AdvanceRegular(ws.Archive(), ws.DrawsOffset(), advanced);
+    AdvanceRegular(ctx.Archive, ctx.Offset, advanced);
     // Without the draw a rule reads its base from, the move gives no valid
     // combination; a stake of it could never be checked.
     if (!IsValidCombination(RegularCurrent(advanced))) {
         host_.ShowError(kBadCombination);
         return false;
     }
-    TStakeRecord stake =
-        MakeRegularStakeRecord(advanced, ws.NextDrawNo(), ws.CombsCount(), ws.Config());
+    TStakeRecord stake = MakeRegularStakeRecord(advanced, ctx.Archive.NextDrawNo(ctx.Offset),
+                                                ctx.CombsCount, ctx.Config);
     int drawCount = 1;
     if (!dialog(stake, drawCount)) return false;
     const TRegularsArray before = rules_;
@@ -268,20 +268,21 @@ bool TRegulars::StakeByRule(Workspace& ws, int index, const TStakeDialog& dialog
     bool ok;
     {
         BusyGuard busy(host_, "Создание ставки...");
-        ok = CommitWithStakes(ws, before, [&] { return ws.AppendStake(stake, drawCount); });
+        ok = CommitWithStakes(ctx.Stakes, before,
+                              [&] { return ctx.Stakes.Append(stake, drawCount); });
     }
     if (ok) {
-        ws.CheckStakesAndUpdate();
-        ws.RefreshStakesGrid(true, true);
+        ctx.Stakes.Check();
+        ctx.Stakes.RefreshGrid(true, true);
     }
     return ok;
 }
 
-bool TRegulars::Test(Workspace& ws, int count, std::vector<int> rows) {
+bool TRegulars::Test(const TRegularsContext& ctx, int count, std::vector<int> rows) {
     rows = ValidRows(std::move(rows), Count());
-    count = std::min(count, ws.Archive().Count() - 1);
+    count = std::min(count, ctx.Archive.Count() - 1);
     if (count <= 0 || rows.empty()) return false;
-    if (!Writable() || !ws.StakesWritable()) return false;
+    if (!Writable() || !ctx.Stakes.Writable()) return false;
     bool ok = true;
     {
         BusyGuard busy(host_, "Создание ставок по регулярным табличным ставкам...");
@@ -290,41 +291,41 @@ bool TRegulars::Test(Workspace& ws, int count, std::vector<int> rows) {
         // The stakes are made first and written in one step with the rules'
         // advance, so that a kill or a full disk leaves both or neither.
         std::vector<TStakeRecord> stakes;
-        const int saved = ws.DrawsOffset();
+        const int saved = ctx.Offset;
         try {
             for (int offset = count; ok && offset >= 1; --offset) {
-                ws.SetDrawsOffset(offset);
+                ctx.SetOffset(offset);
                 for (int row : rows) {
                     TRegularStake& rule = rules_[static_cast<size_t>(row)];
-                    AdvanceRegular(ws.Archive(), offset, rule);
+                    AdvanceRegular(ctx.Archive, offset, rule);
                     if (!IsValidCombination(RegularCurrent(rule))) {
                         host_.ShowError(kBadCombination);
                         ok = false;
                         break;
                     }
-                    stakes.push_back(MakeRegularStakeRecord(rule, ws.Archive().NextDrawNo(offset),
-                                                            ws.CombsCount(), ws.Config()));
+                    stakes.push_back(MakeRegularStakeRecord(rule, ctx.Archive.NextDrawNo(offset),
+                                                            ctx.CombsCount, ctx.Config));
                 }
             }
         } catch (const std::exception& e) {
             host_.ShowError(e.what());
             ok = false;
         }
-        ws.SetDrawsOffset(saved);
+        ctx.SetOffset(saved);
         if (!ok) {
             rules_ = before;
             Changed();
         } else {
-            ok = CommitWithStakes(ws, before, [&] {
+            ok = CommitWithStakes(ctx.Stakes, before, [&] {
                 for (const TStakeRecord& stake : stakes)
-                    if (!ws.CreateStakes(stake, 1, true)) return false;
+                    if (!ctx.Stakes.AppendShown(stake, 1, true)) return false;
                 return true;
             });
         }
     }
     if (ok) {
-        ws.CheckStakesAndUpdate();
-        ws.RefreshStakesGrid(true, true);
+        ctx.Stakes.Check();
+        ctx.Stakes.RefreshGrid(true, true);
     }
     return ok;
 }

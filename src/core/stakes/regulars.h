@@ -4,18 +4,31 @@
 #include <string>
 #include <vector>
 
+#include "base/config.h"
 #include "base/host.h"
 #include "base/ini_file.h"
+#include "model/draw_archive.h"
 #include "stakes/regular_stake.h"
 
 namespace tessara {
 
 class TCombList;
+class TStakesBook;
 class TStakesFile;
-class Workspace;
 
 inline constexpr const char* MsgRegularsReadError = "Ошибка чтения файла регулярных ставок!\r\r";
 inline constexpr const char* MsgRegularsWriteError = "Ошибка записи в файл регулярных ставок!\r\r";
+
+// What the stakes of the rules read and move beyond the list itself.
+struct TRegularsContext {
+    TStakesBook& Stakes;
+    const TDrawArchive& Archive;
+    const TConfigData& Config;
+    int64_t CombsCount;  // the sample the stakes record
+    int Offset;          // the draws offset the stakes are made at
+    // Moves the program's draws offset (the views follow it).
+    std::function<void(int)> SetOffset;
+};
 
 // The list of regular stakes and its file. The list is loaded, shown and
 // saved only while its tab is visible; hiding the tab empties it. The
@@ -59,13 +72,13 @@ class TRegulars {
     // it says no, the rule stays as it was. On yes the advanced rule replaces
     // it, the list is saved and the stake created.
     using TStakeDialog = std::function<bool(TStakeRecord& stake, int& drawCount)>;
-    bool StakeByRule(Workspace& ws, int index, const TStakeDialog& dialog);
+    bool StakeByRule(const TRegularsContext& ctx, int index, const TStakeDialog& dialog);
     // The test over the last count draws: for offsets count .. 1 each rule of
     // rows (in list order) makes its stake on the draw after that offset;
     // stops at the first failed creation. The offset comes back in every
     // case, the rules keep their advanced state, and the new stakes are
     // checked once at the end.
-    bool Test(Workspace& ws, int count, std::vector<int> rows);
+    bool Test(const TRegularsContext& ctx, int count, std::vector<int> rows);
 
     // Called after every change of the list.
     void OnChanged(std::function<void()> fn) { changed_ = std::move(fn); }
@@ -90,7 +103,7 @@ class TRegulars {
     // Appends stakes by append and saves the rules as they now stand, both
     // or neither: on a failure the stakes file is cut back and the rules in
     // memory become before again.
-    bool CommitWithStakes(Workspace& ws, const TRegularsArray& before,
+    bool CommitWithStakes(TStakesBook& stakes, const TRegularsArray& before,
                           const std::function<bool()>& append);
 
     Host& host_;

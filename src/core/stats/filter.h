@@ -28,12 +28,6 @@ bool FilterBySelectedRows(TWorkingList& list, const TStatSource& source, TCustom
                           int method, const TStatDrawArray& selected,
                           const std::vector<std::string>& texts, bool exclude,
                           const std::string& caption);
-// The same over the workspace's list and statistics (defined with it).
-// Still called by the scenario engine; it goes when it takes the areas.
-bool FilterBySelectedRows(Workspace& ws, TCustomStat* stat, int method,
-                          const TStatDrawArray& selected, const std::vector<std::string>& texts,
-                          bool exclude, const std::string& caption);
-
 // The whole command: the undo copy with its status, then the filter.
 bool ApplyStatFilter(TWorkingList& list, const TStatSource& source, int method,
                      const TStatDrawArray& selected, const std::vector<std::string>& texts,

@@ -79,10 +79,10 @@ void ExportCommands::Register(CommandTable& commands) {
                       [this] {
                           Export(
                               Xlsx("Ставки"),
-                              [this] { return tessara::WorkspaceStakesSheet(ws_.StakesFile()); },
-                              ws_.StakesFile().Count() >= 50000);
+                              [this] { return tessara::WorkspaceStakesSheet(ws_.Stakes().File()); },
+                              ws_.Stakes().File().Count() >= 50000);
                       },
-                  .Enabled = [this] { return ws_.StakesFile().HasStakes(); },
+                  .Enabled = [this] { return ws_.Stakes().File().HasStakes(); },
                   .Hint = QStringLiteral("Сохранить список ставок в книгу Microsoft Excel")});
     commands.Add({.Name = QStringLiteral("RatingsXlsExport"),
                   .Caption = QStringLiteral("Экспорт рейтинга в Microsoft Excel"),
@@ -92,12 +92,12 @@ void ExportCommands::Register(CommandTable& commands) {
                           Export(
                               Xlsx("Рейтинг"),
                               [this] {
-                                  return tessara::WorkspaceRatingsSheet(ws_.Ratings(),
-                                                                        ws_.RatingsEffMode());
+                                  return tessara::WorkspaceRatingsSheet(ws_.Ratings().List(),
+                                                                        ws_.Ratings().EffMode());
                               },
                               false);
                       },
-                  .Enabled = [this] { return !ws_.Ratings().Empty(); },
+                  .Enabled = [this] { return !ws_.Ratings().List().Empty(); },
                   .Hint = QStringLiteral("Сохранить рейтинг в книгу Microsoft Excel")});
     commands.Add({.Name = QStringLiteral("DrawsStatExportToExcel"),
                   .Caption = QStringLiteral("Экспорт статистики в Microsoft Excel"),

@@ -186,7 +186,8 @@ void MainWindow::BuildTabs() {
     stakesTab_ = new StakesTab(*ws_, *commands_, *combsTab_);
     ratingsTab_ =
         new RatingsTab(*ws_, *commands_, [this] { rightTabs_->setCurrentWidget(scenarioTab_); });
-    graphCommands_ = std::make_unique<StakeGraphCommands>(*ws_, *ratingsTab_, *commands_, this);
+    graphCommands_ = std::make_unique<StakeGraphCommands>(
+        ws_->Stakes(), ws_->Ratings(), ws_->GetHost(), ws_->View(), *ratingsTab_, *commands_, this);
     regularsTab_ =
         new RegularsTab(*ws_, *commands_, *combsTab_, [this](bool on) { ShowRegularsTab(on); });
     numberViews_ = std::make_unique<NumberViews>(*ws_, *commands_, rightTabs_);
@@ -258,12 +259,12 @@ void MainWindow::OnChange(tessara::Change change) {
         case tessara::Change::Stakes:
             if (stakesTab_) stakesTab_->Refresh();
             panels_->SetText(StatusPanels::StakesCount,
-                             QString::fromStdString(ws_->StakesGrid().StatusText));
+                             QString::fromStdString(ws_->Stakes().Grid().StatusText));
             break;
         case tessara::Change::Ratings:
             if (ratingsTab_) ratingsTab_->Refresh();
             panels_->SetText(StatusPanels::RatingCount,
-                             QString::fromStdString(ws_->RatingsStatusText()));
+                             QString::fromStdString(ws_->Ratings().StatusText()));
             break;
         case tessara::Change::Scenario:
             if (scenarioTab_) scenarioTab_->Refresh();
@@ -301,7 +302,7 @@ void MainWindow::HideSystemsTab() { rightTabs_->setTabVisible(systemsTab_, false
 void MainWindow::StartInitTimer() { initTimer_.start(); }
 
 void MainWindow::SetupStakesGrid() {
-    ws_->ResetStakesGrid();
+    ws_->Stakes().ResetGrid();
     stakesTab_->ResetColumns();
 }
 

@@ -54,7 +54,7 @@ void RatingsCommands::FillMenu(QMenu* menu, const CommandTable& commands) {
 }
 
 void RatingsCommands::Register(CommandTable& commands) {
-    const auto hasRows = [this] { return !ws_.Ratings().Empty(); };
+    const auto hasRows = [this] { return !ws_.Ratings().List().Empty(); };
     const auto add = [&](CommandRow row) {
         row.Category = kCategory;
         return commands.Add(std::move(row));
@@ -62,8 +62,8 @@ void RatingsCommands::Register(CommandTable& commands) {
     add({.Name = QStringLiteral("RatingsRefresh"),
          .Caption = QStringLiteral("Обновить рейтинг"),
          .Shortcut = QKeySequence(Qt::Key_F5),
-         .Handler = [this] { ws_.RatingsRefresh(); },
-         .Enabled = [this] { return ws_.StakesFileOpen(); }});
+         .Handler = [this] { ws_.Ratings().Refresh(ws_.Stakes().File()); },
+         .Enabled = [this] { return ws_.Stakes().IsOpen(); }});
     add({.Name = QStringLiteral("RatingsExport"),
          .Caption = kExportCsvCaption,
          .Handler = [this] { Export(); },
@@ -75,17 +75,18 @@ void RatingsCommands::Register(CommandTable& commands) {
     add({.Name = QStringLiteral("RatingsLuck"),
          .Caption = QStringLiteral("Удача или закономерность..."),
          .Handler = [this] { Luck(); },
-         .Enabled = [this] { return !ws_.Ratings().Empty() && ws_.StakesFileOpen(); },
+         .Enabled = [this] { return !ws_.Ratings().List().Empty() && ws_.Stakes().IsOpen(); },
          .Hint =
              QStringLiteral("Насколько вероятен результат выделенных строк рейтинга (или всех) при "
                             "случайной игре")});
     // One mode is on at a time: the items show as radio buttons.
     auto* group = new QActionGroup(&tab_);
     for (int mode = 0; mode < 3; ++mode) {
-        QAction* action = add({.Name = EffModeName(mode),
-                               .Caption = QString::fromUtf8(kEffModeCaptions[mode]),
-                               .Handler = [this, mode] { ws_.SetRatingsEffMode(mode); },
-                               .Checked = [this, mode] { return ws_.RatingsEffMode() == mode; }});
+        QAction* action =
+            add({.Name = EffModeName(mode),
+                 .Caption = QString::fromUtf8(kEffModeCaptions[mode]),
+                 .Handler = [this, mode] { ws_.Ratings().SetEffMode(mode); },
+                 .Checked = [this, mode] { return ws_.Ratings().EffMode() == mode; }});
         group->addAction(action);
     }
 }
@@ -93,29 +94,34 @@ void RatingsCommands::Register(CommandTable& commands) {
 QWidget* RatingsCommands::DialogParent() const { return tab_.window(); }
 
 void RatingsCommands::Export() {
-    const QString path = ChooseFile(DialogParent(), {.Title = kExportCsvCaption,
-                                                     .Filter = QStringLiteral("CSV-файлы (*.csv)"),
-                                                     .Suffix = QStringLiteral("csv"),
-                                                     .Save = true});
-    if (!path.isEmpty()) ws_.ExportRatings(path.toStdString());
+    const QString path =
+        ChooseFile(DialogParent(), {.Title = QStringLiteral("Экспорт рейтинга в CSV-файл"),
+                                    .Filter = QStringLiteral("CSV-файлы (*.csv)"),
+                                    .Suffix = QStringLiteral("csv"),
+                                    .Save = true});
+    if (!path.isEmpty()) ws_.Ratings().Export(path.toStdString());
 }
 
 void RatingsCommands::ToScript() {
-    if (ws_.RatingsToScript(tab_.SelectedRows()) > 0 && showScenario_) showScenario_();
+    const int added = ws_.Ratings().ToScript(
+        tab_.SelectedRows(), ws_.Stats(),
+        [this](const std::string& line) { ws_.Scenario().AppendLine(line); });
+    if (added > 0 && showScenario_) showScenario_();
 }
 
 void RatingsCommands::Luck() {
     // The selected rows, or all of them.
     std::vector<int> rows = tab_.SelectedRows();
     if (rows.empty())
-        for (size_t i = 0; i < ws_.Ratings().Count(); ++i) rows.push_back(static_cast<int>(i));
+        for (size_t i = 0; i < ws_.Ratings().List().Count(); ++i)
+            rows.push_back(static_cast<int>(i));
     std::vector<std::string> names;
     for (int row : rows)
-        if (static_cast<size_t>(row) < ws_.Ratings().Count())
-            names.push_back(tessara::RatingName(ws_.Ratings()[static_cast<size_t>(row)]));
+        if (static_cast<size_t>(row) < ws_.Ratings().List().Count())
+            names.push_back(tessara::RatingName(ws_.Ratings().List()[static_cast<size_t>(row)]));
     std::vector<tessara::TLuckRow> luckRows;
     try {
-        luckRows = tessara::LuckRowsFromStakes(ws_.StakesFile(), names);
+        luckRows = tessara::LuckRowsFromStakes(ws_.Stakes().File(), names);
     } catch (const tessara::Error& e) {
         ws_.GetHost().ShowError(tessara::MsgStakeRecordReadFailed + std::string(e.what()));
         return;

@@ -1,10 +1,9 @@
 #include "ratings/ratings_model.h"
 
-#include "app/workspace.h"
-#include "stakes/ratings.h"
+#include "stakes/ratings_book.h"
 
-RatingsModel::RatingsModel(const tessara::Workspace& ws, QObject* parent)
-    : QAbstractTableModel(parent), ws_(ws) {}
+RatingsModel::RatingsModel(const tessara::TRatingsBook& ratings, QObject* parent)
+    : QAbstractTableModel(parent), ratings_(ratings) {}
 
 int RatingsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
@@ -14,13 +13,13 @@ int RatingsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant RatingsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_ ||
-        static_cast<size_t>(index.row()) >= ws_.Ratings().Count())
+        static_cast<size_t>(index.row()) >= ratings_.List().Count())
         return {};
     switch (role) {
         case Qt::DisplayRole:
             return QString::fromStdString(
-                tessara::RatingCellText(ws_.Ratings()[static_cast<size_t>(index.row())],
-                                        index.column(), ws_.RatingsEffMode()));
+                tessara::RatingCellText(ratings_.List()[static_cast<size_t>(index.row())],
+                                        index.column(), ratings_.EffMode()));
         case Qt::TextAlignmentRole:
             if (index.column() == 0) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
@@ -40,6 +39,6 @@ QVariant RatingsModel::headerData(int section, Qt::Orientation orientation, int 
 
 void RatingsModel::Refresh() {
     beginResetModel();
-    rows_ = static_cast<int>(ws_.Ratings().Count());
+    rows_ = static_cast<int>(ratings_.List().Count());
     endResetModel();
 }

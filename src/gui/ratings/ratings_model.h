@@ -3,15 +3,15 @@
 #include <QAbstractTableModel>
 
 namespace tessara {
-class Workspace;
+class TRatingsBook;
 }
 
-// The rating rows in the workspace's order (the sort happens in the core,
+// The rating rows in the book's order (the sort happens in the core,
 // which also saves it). Texts are made per visible cell on demand.
 class RatingsModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    explicit RatingsModel(const tessara::Workspace& ws, QObject* parent = nullptr);
+    explicit RatingsModel(const tessara::TRatingsBook& ratings, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -23,6 +23,6 @@ class RatingsModel : public QAbstractTableModel {
     void Refresh();
 
   private:
-    const tessara::Workspace& ws_;
+    const tessara::TRatingsBook& ratings_;
     int rows_ = 0;
 };

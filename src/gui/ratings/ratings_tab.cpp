@@ -18,7 +18,7 @@ RatingsTab::RatingsTab(tessara::Workspace& ws, CommandTable& commands,
     : QWidget(parent), ws_(ws), commands_(commands) {
     setObjectName(QStringLiteral("tsRatings"));
 
-    model_ = new RatingsModel(ws_, this);
+    model_ = new RatingsModel(ws_.Ratings(), this);
     lvRatings_ = new QTableView(this);
     lvRatings_->setObjectName(QStringLiteral("lvRatings"));
     QHeaderView* rows = lvRatings_->verticalHeader();
@@ -76,14 +76,14 @@ void RatingsTab::Refresh() {
     model_->Refresh();
     syncingSort_ = true;
     lvRatings_->horizontalHeader()->setSortIndicator(
-        ws_.RatingsSortColumn(),
-        ws_.RatingsSortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+        ws_.Ratings().SortColumn(),
+        ws_.Ratings().SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
     syncingSort_ = false;
 }
 
 void RatingsTab::SortChanged(int column, Qt::SortOrder order) {
     if (syncingSort_) return;
-    ws_.SortRatings(column, order == Qt::DescendingOrder);
+    ws_.Ratings().Sort(column, order == Qt::DescendingOrder);
 }
 
 void RatingsTab::ShowPopup(const QPoint& pos) {

@@ -86,9 +86,11 @@ void RegularsCommands::Delete() {
 void RegularsCommands::StakeAdd() {
     const int row = tab_.FocusedRow();
     if (row < 0) return;
-    ws_.Regulars().StakeByRule(ws_, row, [this](tessara::TStakeRecord& stake, int& draws) {
-        return TFormStake::Edit(DialogParent(), ws_, stake, draws);
-    });
+    ws_.Regulars().StakeByRule(tessara::RegularsContext(ws_), row,
+                               [this](tessara::TStakeRecord& stake, int& draws) {
+                                   return TFormStake::Edit(DialogParent(), ws_.GetHost(),
+                                                           ws_.Settings().Config(), stake, draws);
+                               });
 }
 
 void RegularsCommands::StakeTest() {
@@ -97,7 +99,7 @@ void RegularsCommands::StakeTest() {
     const int count =
         TFormTestCnt::AskTestCount(DialogParent(), ws_.DrawsBook().Archive().Count() - 1);
     if (count <= 0) return;
-    ws_.Regulars().Test(ws_, count, rows);
+    ws_.Regulars().Test(tessara::RegularsContext(ws_), count, rows);
 }
 
 void RegularsCommands::ToggleTab() {

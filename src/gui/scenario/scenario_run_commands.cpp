@@ -24,7 +24,7 @@ ScenarioRunCommands::ScenarioRunCommands(tessara::Workspace& ws, GuiHost& host, 
       tab_(tab),
       commands_(commands),
       lock_(std::move(lock)),
-      runner_(std::make_unique<tessara::TScenarioRunner>(ws, this)) {
+      runner_(std::make_unique<tessara::TScenarioRunner>(tessara::ScenarioAreas(ws), this)) {
     runner_->Log().Viewer = [](const std::string& path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
     };
@@ -103,7 +103,7 @@ void ScenarioRunCommands::Run() {
 void ScenarioRunCommands::Test() {
     if (!CanStart()) return;
     const int count = TFormTestCnt::AskTestCount(
-        tab_.window(), tessara::TScenarioRunner::MaxTestCount(ws_.Archive()));
+        tab_.window(), tessara::TScenarioRunner::MaxTestCount(ws_.DrawsBook().Archive()));
     if (count <= 0) return;
     lastWasTest_ = true;
     runner_->Test(ws_.Scenario().Lines(), count);

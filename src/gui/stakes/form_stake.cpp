@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "app/workspace.h"
 #include "main/dialog_buttons.h"
 #include "main/gui_texts.h"
 #include "model/game.h"
@@ -36,7 +35,8 @@ bool SpinBoxAccepted(QSpinBox* box, const char* message, tessara::Host& host) {
 
 }  // namespace
 
-TFormStake::TFormStake(tessara::Workspace& ws, QWidget* parent) : QDialog(parent), ws_(ws) {
+TFormStake::TFormStake(tessara::Host& host, const tessara::TConfigData& config, QWidget* parent)
+    : QDialog(parent), host_(host), config_(config) {
     setObjectName(QStringLiteral("FormStake"));
     setWindowTitle(QStringLiteral("Добавление ставки"));
 
@@ -106,27 +106,26 @@ void TFormStake::accept() {
     switch (
         tessara::CheckStakeDialog(edStakeData_->text().toStdString(), comment, numbers, message)) {
         case tessara::TStakeDialogCheck::Numbers:
-            ws_.GetHost().ShowError(message);
+            host_.ShowError(message);
             edStakeData_->setFocus();
             return;
         case tessara::TStakeDialogCheck::Comment:
-            ws_.GetHost().ShowError(message);
+            host_.ShowError(message);
             edComment_->setFocus();
             return;
         case tessara::TStakeDialogCheck::Ok:
             break;
     }
-    if (!SpinBoxAccepted(edDrawNumber_, "Некорректный номер тиража!", ws_.GetHost()) ||
-        !SpinBoxAccepted(edDrawsCount_, "Некорректное количество тиражей!", ws_.GetHost()))
+    if (!SpinBoxAccepted(edDrawNumber_, "Некорректный номер тиража!", host_) ||
+        !SpinBoxAccepted(edDrawsCount_, "Некорректное количество тиражей!", host_))
         return;
-    stake_ = tessara::ApplyStakeDialog(stake_, edDrawNumber_->value(), comment, numbers,
-                                       ws_.Settings().Config());
+    stake_ = tessara::ApplyStakeDialog(stake_, edDrawNumber_->value(), comment, numbers, config_);
     QDialog::accept();
 }
 
-bool TFormStake::Edit(QWidget* parent, tessara::Workspace& ws, tessara::TStakeRecord& record,
-                      int& drawCount) {
-    TFormStake form(ws, parent);
+bool TFormStake::Edit(QWidget* parent, tessara::Host& host, const tessara::TConfigData& config,
+                      tessara::TStakeRecord& record, int& drawCount) {
+    TFormStake form(host, config, parent);
     form.SetStake(record);
     if (form.exec() != QDialog::Accepted) return false;
     record = form.Stake();

@@ -2,14 +2,12 @@
 
 #include <QDialog>
 
+#include "base/config.h"
+#include "base/host.h"
 #include "stakes/stake_record.h"
 
 class QLineEdit;
 class QSpinBox;
-
-namespace tessara {
-class Workspace;
-}
 
 // The stake dialog: draw, numbers, comment and the number of draws, with the
 // sum of the numbers as they are typed. OK is refused until the numbers and
@@ -17,7 +15,7 @@ class Workspace;
 class TFormStake : public QDialog {
     Q_OBJECT
   public:
-    explicit TFormStake(tessara::Workspace& ws, QWidget* parent = nullptr);
+    TFormStake(tessara::Host& host, const tessara::TConfigData& config, QWidget* parent = nullptr);
 
     // Fills the fields from a prefilled record; the rest of it is kept.
     void SetStake(const tessara::TStakeRecord& record);
@@ -29,13 +27,14 @@ class TFormStake : public QDialog {
 
     // Runs the dialog over a prefilled record; on OK the record holds what
     // was entered and drawCount the number of draws.
-    static bool Edit(QWidget* parent, tessara::Workspace& ws, tessara::TStakeRecord& record,
-                     int& drawCount);
+    static bool Edit(QWidget* parent, tessara::Host& host, const tessara::TConfigData& config,
+                     tessara::TStakeRecord& record, int& drawCount);
 
   private:
     void UpdateSum();
 
-    tessara::Workspace& ws_;
+    tessara::Host& host_;
+    const tessara::TConfigData& config_;
     tessara::TStakeRecord stake_{};
     QSpinBox* edDrawNumber_;
     QLineEdit* edStakeData_;

@@ -3,12 +3,15 @@
 #include <QAction>
 #include <optional>
 
-#include "app/workspace.h"
+#include "base/host.h"
+#include "base/ini_file.h"
 #include "graph/form_graph.h"
 #include "main/command_table.h"
 #include "model/error.h"
 #include "ratings/ratings_tab.h"
+#include "stakes/ratings_book.h"
 #include "stakes/stake_graphs.h"
+#include "stakes/stakes_book.h"
 
 namespace {
 
@@ -21,17 +24,19 @@ const QString kRatingsHint =
 
 }  // namespace
 
-StakeGraphCommands::StakeGraphCommands(tessara::Workspace& ws, RatingsTab& ratings,
+StakeGraphCommands::StakeGraphCommands(const tessara::TStakesBook& stakes,
+                                       const tessara::TRatingsBook& rows, tessara::Host& host,
+                                       const tessara::ViewState& view, RatingsTab& ratings,
                                        CommandTable& commands, QWidget* window)
-    : ws_(ws), ratings_(ratings), window_(window) {
+    : stakes_(stakes), rows_(rows), host_(host), view_(view), ratings_(ratings), window_(window) {
     Register(commands);
 }
 
 std::vector<std::string> StakeGraphCommands::SelectedNames() const {
     std::vector<std::string> names;
     for (int row : ratings_.SelectedRows())
-        if (static_cast<size_t>(row) < ws_.Ratings().Count())
-            names.push_back(tessara::RatingName(ws_.Ratings()[static_cast<size_t>(row)]));
+        if (static_cast<size_t>(row) < rows_.List().Count())
+            names.push_back(tessara::RatingName(rows_.List()[static_cast<size_t>(row)]));
     return names;
 }
 
@@ -39,15 +44,15 @@ template <typename Build>
 void StakeGraphCommands::Show(const QString& caption, Build&& build) {
     std::optional<tessara::TStakeGraph> graph;
     {
-        tessara::BusyGuard busy(ws_.GetHost(), tessara::StatusMakingGraphs);
+        tessara::BusyGuard busy(host_, tessara::StatusMakingGraphs);
         try {
             graph = build();
         } catch (const tessara::Error& e) {
-            ws_.GetHost().ShowError(e.what());
+            host_.ShowError(e.what());
         }
     }
     if (!graph) return;
-    TFormGraph form(ws_.View().Path(), window_);
+    TFormGraph form(view_.Path(), window_);
     form.SetCaption(caption);
     for (const tessara::TStakeGraphSeries& s : *graph) form.AddSeries(s, s.ShowPoints, s.ShowMarks);
     form.exec();
@@ -61,8 +66,8 @@ void StakeGraphCommands::Register(CommandTable& commands) {
          .Shortcut = QKeySequence(Qt::Key_F6),
          .Category = QStringLiteral("Ставки"),
          .Handler =
-             [this] { Show(kDrawsHint, [this] { return StakesDrawsGraph(ws_.StakesFile()); }); },
-         .Enabled = [this] { return ws_.HasStakes(); },
+             [this] { Show(kDrawsHint, [this] { return StakesDrawsGraph(stakes_.File()); }); },
+         .Enabled = [this] { return stakes_.HasStakes(); },
          .Hint = kDrawsHint});
     commands.Add({.Name = QStringLiteral("StakesGraphOverlap"),
                   .Caption = QStringLiteral("График совпадений ставок"),
@@ -71,10 +76,10 @@ void StakeGraphCommands::Register(CommandTable& commands) {
                   .Handler =
                       [this] {
                           Show(kOverlapHint, [this] {
-                              return StakesMatchesGraph(ws_.StakesFile(), SelectedNames(), false);
+                              return StakesMatchesGraph(stakes_.File(), SelectedNames(), false);
                           });
                       },
-                  .Enabled = [this, rowsSelected] { return ws_.HasStakes() && rowsSelected(); },
+                  .Enabled = [this, rowsSelected] { return stakes_.HasStakes() && rowsSelected(); },
                   .Hint = kOverlapHint});
     commands.Add({.Name = QStringLiteral("StakesGraphProfits"),
                   .Caption = QStringLiteral("График профита ставок"),
@@ -83,10 +88,10 @@ void StakeGraphCommands::Register(CommandTable& commands) {
                   .Handler =
                       [this] {
                           Show(kProfitsHint, [this] {
-                              return StakesMatchesGraph(ws_.StakesFile(), SelectedNames(), true);
+                              return StakesMatchesGraph(stakes_.File(), SelectedNames(), true);
                           });
                       },
-                  .Enabled = [this, rowsSelected] { return ws_.HasStakes() && rowsSelected(); },
+                  .Enabled = [this, rowsSelected] { return stakes_.HasStakes() && rowsSelected(); },
                   .Hint = kProfitsHint});
     commands.Add({.Name = QStringLiteral("RatingsGraphOverlap"),
                   .Caption = QStringLiteral("Количество совпадений"),
@@ -96,8 +101,8 @@ void StakeGraphCommands::Register(CommandTable& commands) {
                           Show(kRatingsHint, [this] {
                               std::vector<tessara::TRatingRecord> rows;
                               for (int row : ratings_.SelectedRows())
-                                  if (static_cast<size_t>(row) < ws_.Ratings().Count())
-                                      rows.push_back(ws_.Ratings()[static_cast<size_t>(row)]);
+                                  if (static_cast<size_t>(row) < rows_.List().Count())
+                                      rows.push_back(rows_.List()[static_cast<size_t>(row)]);
                               return RatingsMatchesGraph(rows);
                           });
                       },

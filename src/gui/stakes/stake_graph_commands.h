@@ -9,16 +9,22 @@ class RatingsTab;
 class QWidget;
 
 namespace tessara {
-class Workspace;
-}
+class Host;
+class TRatingsBook;
+class TStakesBook;
+class ViewState;
+}  // namespace tessara
 
 // The four stake graphs: their rows in the command table. Each collects its
 // data in the core and shows it in the graph window; a failure shows the
 // core's message and opens no window.
 class StakeGraphCommands {
   public:
-    StakeGraphCommands(tessara::Workspace& ws, RatingsTab& ratings, CommandTable& commands,
-                       QWidget* window);
+    // The graphs read the stakes and the rating rows; the graph window keeps
+    // its layout in the view state.
+    StakeGraphCommands(const tessara::TStakesBook& stakes, const tessara::TRatingsBook& rows,
+                       tessara::Host& host, const tessara::ViewState& view, RatingsTab& ratings,
+                       CommandTable& commands, QWidget* window);
 
   private:
     void Register(CommandTable& commands);
@@ -27,7 +33,10 @@ class StakeGraphCommands {
     template <typename Build>
     void Show(const QString& caption, Build&& build);
 
-    tessara::Workspace& ws_;
+    const tessara::TStakesBook& stakes_;
+    const tessara::TRatingsBook& rows_;
+    tessara::Host& host_;
+    const tessara::ViewState& view_;
     RatingsTab& ratings_;
     QWidget* window_;
 };

@@ -76,9 +76,9 @@ QStringList StakesCommands::MenuNames(const CommandTable& commands) {
 }
 
 void StakesCommands::Register(CommandTable& commands) {
-    const auto fileOpen = [this] { return ws_.StakesFileOpen(); };
-    const auto hasCombs = [this] { return ws_.StakesFileOpen() && ws_.List().Count() > 0; };
-    const auto hasStakes = [this] { return ws_.HasStakes(); };
+    const auto fileOpen = [this] { return ws_.Stakes().IsOpen(); };
+    const auto hasCombs = [this] { return ws_.Stakes().IsOpen() && ws_.List().Count() > 0; };
+    const auto hasStakes = [this] { return ws_.Stakes().HasStakes(); };
     const auto add = [&](CommandRow row) {
         row.Category = kCategory;
         return commands.Add(std::move(row));
@@ -98,7 +98,7 @@ void StakesCommands::Register(CommandTable& commands) {
              .Caption = QStringLiteral("Сделать ставки для выделенных комбинаций"),
              .Shortcut = QKeySequence(kAddSelectedKey),
              .Handler = [this] { AddStakes(false); },
-             .Enabled = [this] { return ws_.StakesFileOpen() && combs_.HasSelection(); }});
+             .Enabled = [this] { return ws_.Stakes().IsOpen() && combs_.HasSelection(); }});
     // Alt+F4 also closes the program: in the combination list it makes the
     // stakes (the window routes keys held by several commands).
     if (auto* owner = qobject_cast<QWidget*>(addSelected->parent()))
@@ -116,7 +116,8 @@ void StakesCommands::Register(CommandTable& commands) {
              .Caption = QStringLiteral("Удалить ставку"),
              .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_Delete),
              .Handler = [this] { Delete(); },
-             .Enabled = [this] { return ws_.HasStakes() && tab_.SelectedRows().first >= 0; }}),
+             .Enabled =
+                 [this] { return ws_.Stakes().HasStakes() && tab_.SelectedRows().first >= 0; }}),
         &tab_);
     add({.Name = QStringLiteral("StakeFilter"),
          .Caption = QStringLiteral("Удалить по условию"),
@@ -126,28 +127,28 @@ void StakesCommands::Register(CommandTable& commands) {
     add({.Name = QStringLiteral("StakeClear"),
          .Caption = QStringLiteral("Удалить все ставки"),
          .Shortcut = QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Delete),
-         .Handler = [this] { ws_.ClearStakes(); },
+         .Handler = [this] { ws_.Stakes().DeleteAll(); },
          .Enabled = hasStakes});
     add({.Name = QStringLiteral("StakesCheckManual"),
          .Caption = QStringLiteral("Проверить ставки"),
          .Shortcut = QKeySequence(Qt::CTRL | Qt::Key_F5),
-         .Handler = [this] { ws_.CheckStakesManual(); },
+         .Handler = [this] { ws_.Stakes().CheckAll(); },
          .Enabled = hasStakes});
     add({.Name = QStringLiteral("LogStakes"),
          .Caption = QStringLiteral("Журналы ставок"),
-         .Handler = [this] { ws_.SetStakesLogEnabled(!ws_.StakesLogEnabled()); },
-         .Checked = [this] { return ws_.StakesLogEnabled(); }});
+         .Handler = [this] { ws_.Stakes().SetLogEnabled(!ws_.Stakes().LogEnabled()); },
+         .Checked = [this] { return ws_.Stakes().LogEnabled(); }});
     add({.Name = QStringLiteral("LogStakesDelete"),
          .Caption = QStringLiteral("Удалить журналы ставок"),
-         .Handler = [this] { ws_.DeleteStakeLogs(); }});
+         .Handler = [this] { ws_.Stakes().DeleteLogs(); }});
     add({.Name = QStringLiteral("StakesScroll"),
          .Caption = QStringLiteral("Прокручивать список при добавлении"),
-         .Handler = [this] { ws_.SetStakesScrollEnabled(!ws_.StakesScrollEnabled()); },
-         .Checked = [this] { return ws_.StakesScrollEnabled(); }});
+         .Handler = [this] { ws_.Stakes().SetScrollEnabled(!ws_.Stakes().ScrollEnabled()); },
+         .Checked = [this] { return ws_.Stakes().ScrollEnabled(); }});
     add({.Name = QStringLiteral("StakesCheckLine"),
          .Caption = QStringLiteral("Проверять ставки после каждой строки сценария"),
-         .Handler = [this] { ws_.SetStakesCheckOnLine(!ws_.StakesCheckOnLine()); },
-         .Checked = [this] { return ws_.StakesCheckOnLine(); }});
+         .Handler = [this] { ws_.Stakes().SetCheckOnLine(!ws_.Stakes().CheckOnLine()); },
+         .Checked = [this] { return ws_.Stakes().CheckOnLine(); }});
 }
 
 QWidget* StakesCommands::DialogParent() const { return tab_.window(); }
@@ -163,10 +164,11 @@ void StakesCommands::AddStake(bool random) {
     }
     const tessara::TCombination* comb =
         row >= 0 && row < count ? &ws_.List().Combs()[row] : nullptr;
-    tessara::TStakeRecord record = ws_.PrefillManualStake(comb);
+    tessara::TStakeRecord record = tessara::PrefillManualStake(
+        ws_.DrawsBook().NextDrawNo(), ws_.List().Count(), comb, ws_.Settings().Config());
     int drawCount = 1;
-    if (TFormStake::Edit(DialogParent(), ws_, record, drawCount))
-        ws_.CreateStake(record, drawCount);
+    if (TFormStake::Edit(DialogParent(), ws_.GetHost(), ws_.Settings().Config(), record, drawCount))
+        ws_.Stakes().AddStake(record, drawCount);
 }
 
 void StakesCommands::AddStakes(bool all) {
@@ -174,21 +176,25 @@ void StakesCommands::AddStakes(bool all) {
     std::string comment = tessara::ManualStakeComment;
     int drawCount = 1;
     if (!TFormMulti::Edit(DialogParent(), ws_.GetHost(), draw, comment, drawCount)) return;
+    const tessara::TCombList& combs = ws_.List().Combs();
     if (all) {
-        ws_.AddStakesForAllCombs(draw, drawCount, comment);
+        if (!combs.Empty())
+            ws_.Stakes().AddStakesForCombs(combs, {{0, combs.Count() - 1}}, draw, drawCount,
+                                           comment);
         return;
     }
     const tessara::TRowRanges rows = combs_.SelectedRanges();
-    ws_.AddStakesForCombs(rows, draw, drawCount, comment);
+    ws_.Stakes().AddStakesForCombs(combs, rows, draw, drawCount, comment);
     combs_.ClearSelection();
 }
 
 void StakesCommands::Delete() {
     const auto [first, last] = tab_.SelectedRows();
-    if (first >= 0) ws_.DeleteStakes(first, last);
+    if (first >= 0) ws_.Stakes().DeleteRows(first, last);
 }
 
 void StakesCommands::DeleteByCondition() {
     int mode = 0, value = 0;
-    if (TFormStakeFilter::Edit(DialogParent(), mode, value)) ws_.DeleteStakesWhere(mode, value);
+    if (TFormStakeFilter::Edit(DialogParent(), mode, value))
+        ws_.Stakes().DeleteMatching(mode, value);
 }

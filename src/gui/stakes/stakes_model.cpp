@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/workspace.h"
+#include "stakes/stakes_book.h"
 #include "stakes/stakes_grid.h"
 
 namespace {
@@ -13,8 +13,8 @@ QColor ToQColor(const tessara::TColor& c) { return QColor(c.r, c.g, c.b); }
 
 }  // namespace
 
-StakesModel::StakesModel(const tessara::Workspace& ws, QObject* parent)
-    : QAbstractTableModel(parent), ws_(ws) {}
+StakesModel::StakesModel(const tessara::TStakesBook& stakes, QObject* parent)
+    : QAbstractTableModel(parent), stakes_(stakes) {}
 
 int StakesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
@@ -28,18 +28,18 @@ QVariant StakesModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return QString::fromStdString(
-                tessara::StakesGridCellText(ws_.StakeAtRow(index.row()), col));
+                tessara::StakesGridCellText(stakes_.AtRow(index.row()), col));
         case Qt::TextAlignmentRole:
             if (col == ColProfit) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             if (col == ColComment) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
             return QVariant::fromValue(Qt::AlignCenter);
         case Qt::BackgroundRole: {
-            const auto color = tessara::StakeKindColor(ws_.StakeAtRow(index.row()).Kind);
+            const auto color = tessara::StakeKindColor(stakes_.AtRow(index.row()).Kind);
             if (!color) return {};
             return ToQColor(*color);
         }
         case Qt::ForegroundRole: {
-            const tessara::TStakeRecord r = ws_.StakeAtRow(index.row());
+            const tessara::TStakeRecord r = stakes_.AtRow(index.row());
             if (col >= ColMatchCount && col <= ColProfit) {
                 switch (tessara::StakeOutcome(r)) {
                     case tessara::TStakeOutcome::Profit:
@@ -57,7 +57,7 @@ QVariant StakesModel::data(const QModelIndex& index, int role) const {
         case NumbersRole: {
             if (col != ColNumbers && col != ColResult) return {};
             QVariantList numbers;
-            for (const auto& n : tessara::StakesGridNumbers(ws_.StakeAtRow(index.row()), col))
+            for (const auto& n : tessara::StakesGridNumbers(stakes_.AtRow(index.row()), col))
                 numbers << QVariant(QVariantList{QString::fromStdString(n.Text), n.Matched});
             return numbers;
         }
@@ -79,7 +79,7 @@ void StakesModel::Refresh() {
     // A view addresses rows with int; a stakes file of that many records
     // would hold 687 GB.
     const int rows = static_cast<int>(
-        std::clamp<int64_t>(ws_.StakesGrid().Rows, 1, std::numeric_limits<int>::max()));
+        std::clamp<int64_t>(stakes_.Grid().Rows, 1, std::numeric_limits<int>::max()));
     if (rows > rows_) {
         // Appended stakes keep the selection and the scroll position.
         beginInsertRows({}, rows_, rows - 1);

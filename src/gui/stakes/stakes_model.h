@@ -3,7 +3,7 @@
 #include <QAbstractTableModel>
 
 namespace tessara {
-class Workspace;
+class TStakesBook;
 }
 
 // The rows of the stakes grid. Every cell is read from the stakes file when
@@ -28,7 +28,7 @@ class StakesModel : public QAbstractTableModel {
     // drawn bold in blue.
     static constexpr int NumbersRole = Qt::UserRole + 1;
 
-    explicit StakesModel(const tessara::Workspace& ws, QObject* parent = nullptr);
+    explicit StakesModel(const tessara::TStakesBook& stakes, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -36,13 +36,13 @@ class StakesModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    // Brings the row count to the workspace's grid state and repaints: rows
+    // Brings the row count to the book's grid state and repaints: rows
     // shown before may hold other records now (checked, or moved up by a
     // deletion).
     void Refresh();
     void Repaint();
 
   private:
-    const tessara::Workspace& ws_;
+    const tessara::TStakesBook& stakes_;
     int rows_ = 1;
 };

@@ -19,7 +19,7 @@ StakesTab::StakesTab(tessara::Workspace& ws, CommandTable& commands, CombsTab& c
     : QWidget(parent), ws_(ws), commands_(commands) {
     setObjectName(QStringLiteral("tsStakes"));
 
-    model_ = new StakesModel(ws_, this);
+    model_ = new StakesModel(ws_.Stakes(), this);
     sgStakes_ = new QTableView(this);
     sgStakes_->setObjectName(QStringLiteral("sgStakes"));
     // A fixed row height set before the model keeps millions of rows instant.
@@ -74,7 +74,7 @@ void StakesTab::SelectRow(int row) {
 }
 
 void StakesTab::Refresh() {
-    if (ws_.GetHost().Busy() && ws_.StakesGrid().Rows > model_->rowCount()) {
+    if (ws_.GetHost().Busy() && ws_.Stakes().Grid().Rows > model_->rowCount()) {
         if (!catchUp_.isActive()) catchUp_.start();
         return;
     }
@@ -84,7 +84,7 @@ void StakesTab::Refresh() {
 
 void StakesTab::Apply() {
     model_->Refresh();
-    const int64_t selected = ws_.StakesGrid().Selected;
+    const int64_t selected = ws_.Stakes().Grid().Selected;
     if (selected >= 0 && selected < model_->rowCount()) SelectRow(static_cast<int>(selected));
 }
 

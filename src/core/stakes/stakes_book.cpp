@@ -1,15 +1,19 @@
-// The stakes file of the workspace: opening and closing, records, checking,
-// logs, the stake commands and the data of the stakes grid.
+// The stakes book: opening and closing, records, checking, logs, the stake
+// commands and the data of the stakes grid.
+#include "stakes/stakes_book.h"
+
 #include <fmt/format.h>
 
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 
-#include "app/workspace.h"
+#include "combs/comb_list.h"
 #include "model/error.h"
 #include "model/files.h"
 #include "stakes/check_journal.h"
+#include "stakes/ratings_book.h"
+#include "stakes/regulars.h"
 #include "stakes/stake_check.h"
 #include "stakes/stake_cost.h"
 #include "stakes/stake_create.h"
@@ -56,13 +60,41 @@ std::string BackupPath(const std::string& path) {
 
 }  // namespace
 
-bool Workspace::OpenStakesFile() {
-    if (stakes_.IsOpen()) return true;
+std::string MsgExclusiveAccess(const std::string& dataDir) {
+    return "Невозможно получить монопольный доступ к файлам данных!\r\r"
+           "Возможные причины данной ошибки: \r\r"
+           "1) Вы пытаетесь запустить вторую копию программы из одного и того же каталога. "
+           "Корректная работа нескольких копий программы возможна только из разных "
+           "каталогов.\r\r"
+           "2) Для программы нет прав на запись в том каталоге, где она расположена. "
+           "Каталог данных: " +
+           dataDir +
+           "\r\r"
+           "Программа будет закрыта!";
+}
+
+TStakesBook::TStakesBook(Host& host, std::string dataDir, const ViewState& view,
+                         const TConfigData& config, TArchiveSource archive, TRatingsBook& ratings,
+                         TRegulars& regulars)
+    : host_(host),
+      dataDir_(std::move(dataDir)),
+      view_(view),
+      config_(config),
+      archive_(std::move(archive)),
+      ratings_(ratings),
+      regulars_(regulars) {}
+
+std::string TStakesBook::PathOf(const std::string& fileName) const {
+    return JoinPath(dataDir_, fileName);
+}
+
+bool TStakesBook::Open() {
+    if (file_.IsOpen()) return true;
     try {
         // A data folder named on the command line may not exist yet.
         std::error_code ec;
         std::filesystem::create_directories(dataDir_, ec);
-        stakes_.Open(PathOf(StakesFileName));
+        file_.Open(PathOf(StakesFileName));
         return true;
     } catch (const Error& e) {
         // A folder that is a file, or cannot be made, is not a matter of
@@ -77,18 +109,18 @@ bool Workspace::OpenStakesFile() {
     }
 }
 
-void Workspace::CloseStakesFile() {
+void TStakesBook::Close() {
     try {
-        stakes_.Close();
+        file_.Close();
     } catch (const Error&) {
     }
 }
 
-bool Workspace::LoadStakesFile() {
+bool TStakesBook::Load() {
     bool ok = true;
     {
         BusyGuard busy(host_, "Загрузка файла ставок...");
-        ok = OpenStakesFile();
+        ok = Open();
         if (ok) {
             // Holding the folder, this copy alone writes there: what a killed
             // save left is only in the way.
@@ -96,37 +128,37 @@ bool Workspace::LoadStakesFile() {
             try {
                 // A write cut short leaves part of a record at the end: the
                 // whole records are kept and only that part goes.
-                if (const int64_t torn = stakes_.TornTailBytes(); torn > 0) {
-                    stakes_.DropTornTail();
+                if (const int64_t torn = file_.TornTailBytes(); torn > 0) {
+                    file_.DropTornTail();
                     host_.ShowMessage(MessageKind::Warning,
-                                      fmt::format(kMsgTornTail, torn, stakes_.Count()));
+                                      fmt::format(kMsgTornTail, torn, file_.Count()));
                 }
-                if (stakes_.IsOutdated()) {
+                if (file_.IsOutdated()) {
                     host_.ShowMessage(MessageKind::Warning, kMsgOutdated);
                     // The old stakes are kept in a copy beside the file, so
                     // that emptying it never loses them for good.
-                    WriteFileAtomic(BackupPath(stakes_.Path()), stakes_.ReadAllBytes());
-                    stakes_.Truncate();
+                    WriteFileAtomic(BackupPath(file_.Path()), file_.ReadAllBytes());
+                    file_.Truncate();
                 }
                 // Failing here, the record stays and the next check retries.
                 ReplayCheckJournal();
                 // A regular stakes step cut short is finished or taken back.
-                regulars_->ReplayJournal(stakes_);
+                regulars_.ReplayJournal(file_);
             } catch (const Error& e) {
                 host_.ShowError(kMsgReadFile + std::string(e.what()));
-                CloseStakesFile();
+                Close();
                 ok = false;
             }
         }
     }
-    if (ok) RefreshStakesGrid(true, false);
+    if (ok) RefreshGrid(true, false);
     return ok;
 }
 
-bool Workspace::SaveStakesFile() {
+bool TStakesBook::Save() {
     BusyGuard busy(host_, "Сохранение файла ставок...");
     try {
-        stakes_.Close();
+        file_.Close();
         return true;
     } catch (const Error& e) {
         host_.ShowError(kMsgWriteFile + std::string(e.what()));
@@ -134,16 +166,16 @@ bool Workspace::SaveStakesFile() {
     }
 }
 
-bool Workspace::ReopenStakesFile() {
+bool TStakesBook::Reopen() {
     // The file stays open and locked: closing it even for a moment would let
     // another copy of the program take the folder. What a reopening is for,
     // that every read returns what the file holds, is the dropped cache.
-    if (stakes_.IsOpen()) {
-        stakes_.DropCache();
+    if (file_.IsOpen()) {
+        file_.DropCache();
         return true;
     }
     try {
-        stakes_.Open(PathOf(StakesFileName));
+        file_.Open(PathOf(StakesFileName));
         return true;
     } catch (const Error& e) {
         host_.ShowError(kMsgReadFile + std::string(e.what()));
@@ -151,17 +183,17 @@ bool Workspace::ReopenStakesFile() {
     }
 }
 
-int64_t Workspace::StakesCount() const {
+int64_t TStakesBook::Count() const {
     try {
-        return stakes_.IsOpen() ? stakes_.Count() : 0;
+        return file_.IsOpen() ? file_.Count() : 0;
     } catch (const Error&) {
         return 0;
     }
 }
 
-bool Workspace::ReadStake(TStakeOrigin origin, int64_t index, TStakeRecord& record) const {
+bool TStakesBook::Read(TStakeOrigin origin, int64_t index, TStakeRecord& record) const {
     try {
-        record = stakes_.Read(origin, index);
+        record = file_.Read(origin, index);
         return true;
     } catch (const Error& e) {
         std::memset(&record, 0, sizeof record);
@@ -170,9 +202,9 @@ bool Workspace::ReadStake(TStakeOrigin origin, int64_t index, TStakeRecord& reco
     }
 }
 
-bool Workspace::WriteStake(TStakeOrigin origin, int64_t index, const TStakeRecord& record) {
+bool TStakesBook::Write(TStakeOrigin origin, int64_t index, const TStakeRecord& record) {
     try {
-        stakes_.Write(origin, index, record);
+        file_.Write(origin, index, record);
         return true;
     } catch (const Error& e) {
         host_.ShowError(kMsgAddRecord + std::string(e.what()));
@@ -180,18 +212,18 @@ bool Workspace::WriteStake(TStakeOrigin origin, int64_t index, const TStakeRecor
     }
 }
 
-bool Workspace::FindStake(int draw, const TStakeNumbers& numbers) const {
+bool TStakesBook::Find(int draw, const TStakeNumbers& numbers) const {
     try {
-        return stakes_.Find(draw, numbers);
+        return file_.Find(draw, numbers);
     } catch (const Error& e) {
         host_.ShowError(kMsgFindRecord + std::string(e.what()));
         return false;
     }
 }
 
-bool Workspace::AppendStake(const TStakeRecord& record, int drawCount) {
+bool TStakesBook::Append(const TStakeRecord& record, int drawCount) {
     try {
-        stakes_.AppendStake(record, drawCount);
+        file_.AppendStake(record, drawCount);
         return true;
     } catch (const Error& e) {
         host_.ShowError(kMsgAddRecord + std::string(e.what()));
@@ -199,27 +231,27 @@ bool Workspace::AppendStake(const TStakeRecord& record, int drawCount) {
     }
 }
 
-void Workspace::AppendSeparator() {
+void TStakesBook::AppendSeparator() {
     try {
-        stakes_.AppendSeparator();
+        file_.AppendSeparator();
     } catch (const Error& e) {
         host_.ShowError(kMsgAddRecord + std::string(e.what()));
     }
 }
 
-int Workspace::SeekLastCheckedDraws(int n, int64_t& start) const {
+int TStakesBook::SeekLastCheckedDraws(int n, int64_t& start) const {
     try {
-        return stakes_.SeekLastCheckedDraws(n, start);
+        return file_.SeekLastCheckedDraws(n, start);
     } catch (const Error& e) {
-        start = StakesCount();
+        start = Count();
         host_.ShowError(kMsgSeekDraw + std::string(e.what()));
         return -1;
     }
 }
 
-bool Workspace::DeleteSelectedStakes(int64_t first, int64_t last) {
+bool TStakesBook::EraseRows(int64_t first, int64_t last) {
     try {
-        stakes_.DeleteRange(first, last);
+        file_.DeleteRange(first, last);
         return true;
     } catch (const Error& e) {
         host_.ShowError(kMsgDeleteRecord + std::string(e.what()));
@@ -227,9 +259,9 @@ bool Workspace::DeleteSelectedStakes(int64_t first, int64_t last) {
     }
 }
 
-bool Workspace::DeleteStakesByCondition(int mode, int value) {
+bool TStakesBook::EraseMatching(int mode, int value) {
     try {
-        stakes_.DeleteByCondition(mode, value);
+        file_.DeleteByCondition(mode, value);
         return true;
     } catch (const Error& e) {
         host_.ShowError(kMsgDeleteRecord + std::string(e.what()));
@@ -237,11 +269,11 @@ bool Workspace::DeleteStakesByCondition(int mode, int value) {
     }
 }
 
-TMoney Workspace::StakeCost(int count, int matches) const {
-    return tessara::StakeCost(settings_->Config(), count, matches);
+TMoney TStakesBook::Cost(int count, int matches) const {
+    return tessara::StakeCost(config_, count, matches);
 }
 
-bool Workspace::ReplayCheckJournal() {
+bool TStakesBook::ReplayCheckJournal() {
     const std::string path = PathOf(CheckJournalFileName);
     if (!FileExists(path)) return true;
     try {
@@ -254,12 +286,8 @@ bool Workspace::ReplayCheckJournal() {
             damaged = true;
         }
         if (!damaged) {
-            if (ApplyCheckJournal(stakes_, journal)) {
-                savedRatings_.reset();
-                WriteFileAtomic(PathOf(RatingsFileName), journal.Ratings);
-                savedRatings_ = journal.Ratings;
-                ratings_.Assign(ParseRatingsFile(journal.Ratings));
-                ratingsState_ = TFileState::Read;
+            if (ApplyCheckJournal(file_, journal)) {
+                ratings_.StoreReplayed(journal.Ratings);
             } else {
                 host_.ShowMessage(MessageKind::Warning, kMsgJournalStale);
             }
@@ -272,7 +300,7 @@ bool Workspace::ReplayCheckJournal() {
     }
 }
 
-bool Workspace::CheckStakes(int* checkedCount) {
+bool TStakesBook::CheckOnce(int* checkedCount) {
     int checked = 0;
     {
         BusyGuard busy(host_, "Проверка результатов ставок...");
@@ -280,38 +308,35 @@ bool Workspace::CheckStakes(int* checkedCount) {
         // would be checked and counted a second time.
         // The ratings the check adds to are those of the file: checked
         // without them, the rows written would be only this check's.
-        if (stakes_.IsOpen() && ReplayCheckJournal() && stakes_.HasStakes() &&
-            EnsureRatingsLoaded()) {
+        if (file_.IsOpen() && ReplayCheckJournal() && file_.HasStakes() &&
+            ratings_.EnsureLoaded()) {
             try {
                 TCheckJournal journal;
-                journal.Entries = CollectStakeChecks(
-                    stakes_, AnalysisArchive().Draws(), settings_->Config(), [&](double percent) {
+                journal.Entries =
+                    CollectStakeChecks(file_, archive_(), config_, [&](double percent) {
                         host_.ShowStatus(fmt::format(
                             "Проверка результатов ставок ( завершено {:.0f} % )...", percent));
                     });
                 if (!journal.Entries.empty()) {
-                    TRatings after = ratings_;
+                    TRatings after = ratings_.List();
                     for (const TCheckJournalEntry& e : journal.Entries) after.Update(e.After);
                     // Sorted as the window shows them, so that the rows are
                     // written once.
-                    after.Sort(ratingsSortColumn_, ratingsSortDesc_);
+                    after.Sort(ratings_.SortColumn(), ratings_.SortDescending());
                     journal.Ratings = FormatRatingsFile(after.Rows());
                     const std::string journalPath = PathOf(CheckJournalFileName);
                     WriteFileAtomic(journalPath, FormatCheckJournal(journal));
                     if (checkHook_) checkHook_(0);
                     int64_t written = 0;
                     for (const TCheckJournalEntry& e : journal.Entries) {
-                        stakes_.Write(TStakeOrigin::Begin, e.Index, e.After);
+                        file_.Write(TStakeOrigin::Begin, e.Index, e.After);
                         if (checkHook_) checkHook_(++written);
                     }
-                    stakes_.Sync();
-                    ratings_ = std::move(after);
-                    savedRatings_.reset();
-                    WriteFileAtomic(PathOf(RatingsFileName), journal.Ratings);
-                    savedRatings_ = journal.Ratings;
+                    file_.Sync();
+                    ratings_.StoreChecked(std::move(after), journal.Ratings);
                     std::filesystem::remove(journalPath);
                     checked = static_cast<int>(journal.Entries.size());
-                    for (const TCheckJournalEntry& e : journal.Entries) WriteStakeLog(e.After);
+                    for (const TCheckJournalEntry& e : journal.Entries) WriteLog(e.After);
                 }
             } catch (const std::exception& e) {
                 // What was written stays; the redo record, still there,
@@ -324,21 +349,21 @@ bool Workspace::CheckStakes(int* checkedCount) {
     return checked > 0;
 }
 
-bool Workspace::CheckStakesAndUpdate(int* checkedCount) {
-    if (!CheckStakes(checkedCount)) return false;
-    ReopenStakesFile();
+bool TStakesBook::Check(int* checkedCount) {
+    if (!CheckOnce(checkedCount)) return false;
+    Reopen();
     // The check has sorted the rows as the window shows them and written
     // them: sorting once more would only swap equal rows again.
-    SaveRatings();
+    ratings_.Save();
     return true;
 }
 
-bool Workspace::StakesWritable() {
-    if (!stakes_.IsOpen()) {
+bool TStakesBook::Writable() {
+    if (!file_.IsOpen()) {
         host_.ShowError(kMsgAddRecord + std::string(MsgStakesFileNotOpen));
         return false;
     }
-    if (!EnsureRatingsLoaded()) return false;
+    if (!ratings_.EnsureLoaded()) return false;
     // The check that follows new stakes writes its redo record and the
     // ratings beside the stakes file; a folder that takes no new file would
     // leave the stakes added and unchecked.
@@ -353,69 +378,64 @@ bool Workspace::StakesWritable() {
     return true;
 }
 
-bool Workspace::AppendStakesOrNone(const std::function<bool()>& append) {
+bool TStakesBook::AppendOrNone(const std::function<bool()>& append) {
     int64_t sizeBefore = 0;
     try {
-        sizeBefore = stakes_.Size();
+        sizeBefore = file_.Size();
     } catch (const Error& e) {
         host_.ShowError(kMsgAddRecord + std::string(e.what()));
         return false;
     }
     if (append()) return true;
     try {
-        if (stakes_.Size() > sizeBefore) stakes_.TruncateTo(sizeBefore);
+        if (file_.Size() > sizeBefore) file_.TruncateTo(sizeBefore);
         host_.ShowMessage(MessageKind::Warning, kMsgStakesTakenBack);
     } catch (const Error& e) {
         host_.ShowError(kMsgAddRecord + std::string(e.what()));
     }
-    RefreshStakesGrid(true, false);
+    RefreshGrid(true, false);
     return false;
 }
 
-TStakeRecord Workspace::PrefillManualStake(const TCombination* comb) const {
-    return tessara::PrefillManualStake(NextDrawNo(), CombsCount(), comb, settings_->Config());
-}
-
-bool Workspace::CreateStake(const TStakeRecord& record, int drawCount) {
-    if (!StakesWritable()) return false;
+bool TStakesBook::AddStake(const TStakeRecord& record, int drawCount) {
+    if (!Writable()) return false;
     bool ok;
     {
         BusyGuard busy(host_, "Создание ставки...");
-        ok = AppendStakesOrNone([&] { return AppendStake(record, drawCount); });
+        ok = AppendOrNone([&] { return Append(record, drawCount); });
     }
     if (ok) {
-        CheckStakesAndUpdate();
-        RefreshStakesGrid(true, true);
+        Check();
+        RefreshGrid(true, true);
     }
     return ok;
 }
 
-bool Workspace::CreateStakes(const TStakeRecord& record, int drawCount, bool bulk) {
+bool TStakesBook::AppendShown(const TStakeRecord& record, int drawCount, bool bulk) {
     bool ok;
     {
         BusyGuard busy(host_, "Создание ставок...");
-        ok = AppendStake(record, drawCount);
+        ok = Append(record, drawCount);
     }
-    if (ok) RefreshStakesGrid(false, !bulk || stakesScroll_);
+    if (ok) RefreshGrid(false, !bulk || scroll_);
     return ok;
 }
 
-bool Workspace::AddStakesForCombs(const TRowRanges& rows, int draw, int drawCount,
-                                  const std::string& comment) {
-    if (!StakesWritable()) return false;
+bool TStakesBook::AddStakesForCombs(const TCombList& combs,
+                                    const std::vector<std::pair<int64_t, int64_t>>& rows, int draw,
+                                    int drawCount, const std::string& comment) {
+    if (!Writable()) return false;
     bool ok = false;
     {
         BusyGuard busy(host_, "Создание ставок...");
         MessageOnceGuard once(host_);
-        ok = AppendStakesOrNone([&] {
+        ok = AppendOrNone([&] {
             bool made = false;
             for (const auto& [first, last] : rows) {
-                for (int64_t i = std::max<int64_t>(first, 0); i <= last && i < list_->Count();
-                     ++i) {
-                    TStakeRecord r = PrefillManualStake(&list_->Combs()[i]);
-                    r.Draw = draw;
+                for (int64_t i = std::max<int64_t>(first, 0); i <= last && i < combs.Count(); ++i) {
+                    TStakeRecord r = PrefillManualStake(draw, combs.Count(), &combs[i], config_);
                     SetStakeComment(r, comment);
-                    made = CreateStakes(r, drawCount, true);
+                    made = AppendShown(r, drawCount, true);
                     if (!made) return false;
                 }
             }
@@ -423,21 +443,16 @@ bool Workspace::AddStakesForCombs(const TRowRanges& rows, int draw, int drawCoun
         });
     }
     if (ok) {
-        CheckStakesAndUpdate();
-        RefreshStakesGrid(true, true);
+        Check();
+        RefreshGrid(true, true);
     }
     return ok;
 }
 
-bool Workspace::AddStakesForAllCombs(int draw, int drawCount, const std::string& comment) {
-    if (list_->Combs().Empty()) return false;
-    return AddStakesForCombs({{0, list_->Count() - 1}}, draw, drawCount, comment);
-}
-
-bool Workspace::DeleteStakes(int64_t first, int64_t last) {
+bool TStakesBook::DeleteRows(int64_t first, int64_t last) {
     if (!HasStakes()) return false;
     first = std::max<int64_t>(first, 0);
-    last = std::min(last, StakesCount() - 1);
+    last = std::min(last, Count() - 1);
     if (last < first) return false;
     const int64_t k = last - first + 1;
     if (!host_.Confirm(DeleteRowsQuestion(static_cast<int>(std::min<int64_t>(k, INT32_MAX)))))
@@ -445,85 +460,85 @@ bool Workspace::DeleteStakes(int64_t first, int64_t last) {
     bool ok;
     {
         BusyGuard busy(host_, kStatusDeleting);
-        ok = DeleteSelectedStakes(first, last);
-        if (ok) CheckStakesAndUpdate();
+        ok = EraseRows(first, last);
+        if (ok) Check();
     }
-    RefreshStakesGrid(true, false);
+    RefreshGrid(true, false);
     return ok;
 }
 
-bool Workspace::DeleteStakesWhere(int mode, int value) {
+bool TStakesBook::DeleteMatching(int mode, int value) {
     if (!HasStakes()) return false;
     bool ok;
     {
         BusyGuard busy(host_, kStatusDeleting);
-        ok = DeleteStakesByCondition(mode, value);
-        if (ok) CheckStakesAndUpdate();
+        ok = EraseMatching(mode, value);
+        if (ok) Check();
     }
-    RefreshStakesGrid(true, false);
+    RefreshGrid(true, false);
     return ok;
 }
 
-bool Workspace::ClearStakes() {
+bool TStakesBook::DeleteAll() {
     if (!HasStakes()) return false;
-    const int64_t k = StakesCount();
+    const int64_t k = Count();
     if (!host_.Confirm(DeleteRowsQuestion(static_cast<int>(std::min<int64_t>(k, INT32_MAX)))))
         return false;
     bool ok = true;
     {
         BusyGuard busy(host_, kStatusDeleting);
         try {
-            stakes_.Truncate();
+            file_.Truncate();
         } catch (const Error& e) {
             host_.ShowError(kMsgDeleteRecord + std::string(e.what()));
             ok = false;
         }
-        ReopenStakesFile();
-        RefreshStakesGrid(false, false);
+        Reopen();
+        RefreshGrid(false, false);
     }
-    if (ok) RatingsRefresh();
+    if (ok) ratings_.Refresh(file_);
     return ok;
 }
 
-bool Workspace::CheckStakesManual() {
+bool TStakesBook::CheckAll() {
     if (!HasStakes()) return false;
-    const bool checked = CheckStakesAndUpdate();
-    RefreshStakesGrid(true, false);
+    const bool checked = Check();
+    RefreshGrid(true, false);
     return checked;
 }
 
-void Workspace::ResetStakesGrid() {
-    stakesGrid_ = TStakesGridState{};
+void TStakesBook::ResetGrid() {
+    grid_ = TStakesGridState{};
     host_.Notify(Change::Stakes);
 }
 
-void Workspace::RefreshStakesGrid(bool refresh, bool scrollToLast) {
-    stakesGrid_.Selected = -1;
-    stakesGrid_.Repaint = false;
+void TStakesBook::RefreshGrid(bool refresh, bool scrollToLast) {
+    grid_.Selected = -1;
+    grid_.Repaint = false;
     if (HasStakes()) {
-        const int64_t n = StakesCount();
+        const int64_t n = Count();
         bool changed = false;
-        if ((refresh || scrollToLast) && stakesGrid_.Rows != n) {
-            stakesGrid_.Rows = n;
+        if ((refresh || scrollToLast) && grid_.Rows != n) {
+            grid_.Rows = n;
             changed = true;
         }
-        if (scrollToLast) stakesGrid_.Selected = n - 1;
-        if (refresh && !changed) stakesGrid_.Repaint = true;
+        if (scrollToLast) grid_.Selected = n - 1;
+        if (refresh && !changed) grid_.Repaint = true;
         // The panel follows the rows shown; a grid that kept its row count
         // (one stake after the reset) still gets the true count.
-        if (refresh || scrollToLast) stakesGrid_.StatusText = fmt::format("Ставок: {}", n);
+        if (refresh || scrollToLast) grid_.StatusText = fmt::format("Ставок: {}", n);
     } else {
-        stakesGrid_.Rows = 1;
-        stakesGrid_.Selected = 0;
-        stakesGrid_.Repaint = true;
-        stakesGrid_.StatusText = "Ставок: 0";
+        grid_.Rows = 1;
+        grid_.Selected = 0;
+        grid_.Repaint = true;
+        grid_.StatusText = "Ставок: 0";
     }
     host_.Notify(Change::Stakes);
 }
 
-TStakeRecord Workspace::StakeAtRow(int64_t row) const {
+TStakeRecord TStakesBook::AtRow(int64_t row) const {
     try {
-        if (stakes_.IsOpen()) return stakes_.Read(TStakeOrigin::Begin, row);
+        if (file_.IsOpen()) return file_.Read(TStakeOrigin::Begin, row);
     } catch (const Error&) {
     }
     TStakeRecord empty;
@@ -543,46 +558,36 @@ void StoreOption(Host& host, const ViewState& view, const char* key, bool on) {
 
 }  // namespace
 
-void Workspace::SetStakesLogEnabled(bool on) {
-    stakesLogEnabled_ = on;
-    StoreOption(host_, viewState_, "StakesLogEnabled", on);
+void TStakesBook::SetLogEnabled(bool on) {
+    logEnabled_ = on;
+    StoreOption(host_, view_, "StakesLogEnabled", on);
     host_.Notify(Change::Options);
 }
 
-void Workspace::SetStakesScrollEnabled(bool on) {
-    stakesScroll_ = on;
-    StoreOption(host_, viewState_, "StakesScrollEnabled", on);
+void TStakesBook::SetScrollEnabled(bool on) {
+    scroll_ = on;
+    StoreOption(host_, view_, "StakesScrollEnabled", on);
     host_.Notify(Change::Options);
 }
 
-void Workspace::SetStakesCheckOnLine(bool on) {
-    stakesCheckOnLine_ = on;
-    StoreOption(host_, viewState_, "StakesCheckOnLine", on);
+void TStakesBook::SetCheckOnLine(bool on) {
+    checkOnLine_ = on;
+    StoreOption(host_, view_, "StakesCheckOnLine", on);
     host_.Notify(Change::Options);
 }
 
-void Workspace::LoadStakesOptions(const IniFile& ini) {
-    stakesLogEnabled_ = ini.ReadBool(MainWindowSection, "StakesLogEnabled", false);
-    stakesScroll_ = ini.ReadBool(MainWindowSection, "StakesScrollEnabled", true);
-    stakesCheckOnLine_ = ini.ReadBool(MainWindowSection, "StakesCheckOnLine", true);
-    ratingsEffMode_ = ini.ReadInteger(MainWindowSection, "RatingsEffMode", 1);
-    // "column,direction", direction 1 for descending.
-    const std::string sort = ini.ReadString(MainWindowSection, "lvRatings.SortType", "");
-    const size_t comma = sort.find(',');
-    int32_t column = 0, desc = 0;
-    if (comma != std::string::npos && TryStrToInt(sort.substr(0, comma), column) &&
-        TryStrToInt(sort.substr(comma + 1), desc)) {
-        ratingsSortColumn_ = column;
-        ratingsSortDesc_ = desc != 0;
-    }
+void TStakesBook::LoadOptions(const IniFile& ini) {
+    logEnabled_ = ini.ReadBool(MainWindowSection, "StakesLogEnabled", false);
+    scroll_ = ini.ReadBool(MainWindowSection, "StakesScrollEnabled", true);
+    checkOnLine_ = ini.ReadBool(MainWindowSection, "StakesCheckOnLine", true);
 }
 
-void Workspace::WriteStakeLog(const TStakeRecord& record) {
-    if (!stakesLogEnabled_ || record.Checked == 0) return;
-    tessara::WriteStakeLog(host_, dataDir_, record, LocalNow(), stakeLogLimit_);
+void TStakesBook::WriteLog(const TStakeRecord& record) {
+    if (!logEnabled_ || record.Checked == 0) return;
+    tessara::WriteStakeLog(host_, dataDir_, record, LocalNow(), logLimit_);
 }
 
-bool Workspace::DeleteStakeLogs() {
+bool TStakesBook::DeleteLogs() {
     const std::vector<std::string> logs = FindStakeLogs(dataDir_);
     if (logs.empty()) {
         host_.ShowMessage(MessageKind::Information, "Файлы журналов не найдены!");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,33 +12,53 @@ namespace tessara {
 
 class Host;
 class ViewState;
-class TDrawArchive;
 class TAnalysisArchive;
+class TDrawArchive;
+class TDrawsBook;
 class TCombList;
+class TWorkingList;
+class TSettings;
 class TStatList;
 class TCustomStat;
+class TStakesBook;
 class TStakesFile;
-class Workspace;
+class SystemsCatalogue;
 struct TConfigData;
 struct TCombsGenerateParams;
 struct TStakeNumbers;
 struct TStakeRecord;
 
-// What the scenario engine uses of the Workspace, in one place: the engine
-// reaches the draws, the list, the statistics and the stakes only through
-// these, so that it depends on the areas it uses and not on the whole.
-class TScenarioWorkspace {
+// The areas the scenario engine works on, handed over by their owner: the
+// draws, the working list, the settings, the statistics and the stakes. The
+// engine reads and changes them only through this class, so what a run
+// touches is listed in one place.
+class TScenarioAreas {
   public:
-    explicit TScenarioWorkspace(Workspace& ws) : ws_(ws) {}
+    struct TParts {
+        Host& HostRef;
+        const std::string& DataDir;
+        const ViewState& View;
+        TDrawsBook& Draws;
+        TWorkingList& List;
+        const TSettings& Settings;
+        TStatList& Stats;
+        TStakesBook& Stakes;
+        const SystemsCatalogue& Systems;
+        // The analysis archive is refreshed before it is handed out (the
+        // statistic list is pointed at the same draws), so it is asked for.
+        std::function<const TAnalysisArchive&()> Analysis;
+        std::function<TStatSource()> Source;
+    };
+    explicit TScenarioAreas(TParts parts) : p_(std::move(parts)) {}
 
     // The host, the data folder and the view state.
-    Host& GetHost();
-    const std::string& DataDir() const;
-    const ViewState& View() const;
+    Host& GetHost() { return p_.HostRef; }
+    const std::string& DataDir() const { return p_.DataDir; }
+    const ViewState& View() const { return p_.View; }
 
     // The draws the run looks at.
     const TDrawArchive& Archive() const;
-    const TAnalysisArchive& AnalysisArchive();
+    const TAnalysisArchive& AnalysisArchive() { return p_.Analysis(); }
     int DrawsOffset() const;
     void SetDrawsOffset(int offset);
     bool SortedDraws() const;
@@ -46,8 +67,8 @@ class TScenarioWorkspace {
 
     // Configuration and statistics.
     const TConfigData& Config() const;
-    TStatList& Stats();
-    TStatSource StatSource();
+    TStatList& Stats() { return p_.Stats; }
+    TStatSource StatSource() { return p_.Source(); }
     bool PrefetchsEnabled() const;
 
     // The working list, its undo copy and its filter history.
@@ -85,7 +106,7 @@ class TScenarioWorkspace {
     std::string ChosenSystem(int n) const;
 
   private:
-    Workspace& ws_;
+    TParts p_;
 };
 
 }  // namespace tessara
