@@ -316,7 +316,7 @@ class TRowByRowRunner : public TScenarioRunner {
             if (StopRuleHit(part, values, step, false)) break;
             if (PollStop()) break;
             if (!LevelMatches(part, values, matcher.ParseValue(values[cValue]))) continue;
-            LogRow(fmt::format("Шаг {:03d}. Выделение строки: ", step + 1).c_str(), values);
+            LogRow(fmt::format(LogStepRow, step + 1).c_str(), values);
             if (!FilterBy(part, part.Method, matcher, {row.Row}, {values[cValue]})) return;
             if (ws_.List().Count() == 0) {
                 Undo();

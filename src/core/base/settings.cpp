@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "base/config.h"
 #include "model/error.h"
 #include "model/files.h"
 
@@ -10,7 +11,7 @@ namespace tessara {
 
 namespace {
 
-constexpr const char* kSavingStatus = "Сохранение файла конфигурации...";
+constexpr const char* kSavingStatus = StatusSavingConfig;
 
 template <typename Writer>
 bool SaveSections(Host& host, const std::string& path, bool showStatus, Writer write) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <new>
 
+#include "base/messages.h"
 #include "model/error.h"
 #include "model/files.h"
 #include "model/format.h"
@@ -84,8 +85,7 @@ void TWorkingList::AddLogEntry(bool removes, const std::string& caption, const s
 }
 
 void TWorkingList::AddUndoLogEntry(int64_t count) {
-    log_.push_back(
-        {"Отмена последней операции", "", count < 0 ? combs_.Count() : count, TLogIcon::Undo});
+    log_.push_back({CaptionUndoLast, "", count < 0 ? combs_.Count() : count, TLogIcon::Undo});
     host_.Notify(Change::List);
 }
 
@@ -148,7 +148,7 @@ void TWorkingList::RestoreUndoCopy(bool showStatus) {
         combs_.CopyFrom(undo_);
     } catch (const std::bad_alloc&) {
         combs_.Clear();
-        throw Error("Недостаточно памяти для списка комбинаций");
+        throw Error(MsgNoMemoryForList);
     }
     undo_.SetCount(0);
     host_.Notify(Change::List);
@@ -245,7 +245,7 @@ bool TWorkingList::LoadFile(const std::string& file) {
                             [&](size_t read) { progress.Reached(static_cast<int64_t>(read)); });
         return true;
     } catch (const Error& e) {
-        host_.ShowError(fmt::format("Ошибка чтения файла \"{}\"!\r\r{}", file, e.what()));
+        host_.ShowError(fmt::format(MsgReadFileFailed, file, e.what()));
         return false;
     }
 }
@@ -266,7 +266,7 @@ bool TWorkingList::SaveFile(const std::string& file) {
         WriteFileAtomic(file, std::string_view(text.get(), static_cast<size_t>(end - text.get())));
         return true;
     } catch (const Error& e) {
-        host_.ShowError(fmt::format("Ошибка записи в файл \"{}\"!\r\r{}", file, e.what()));
+        host_.ShowError(fmt::format(MsgWriteToFileFailed, file, e.what()));
         return false;
     }
 }
@@ -274,7 +274,7 @@ bool TWorkingList::SaveFile(const std::string& file) {
 bool TWorkingList::OpenFileCommand(const std::string& file) {
     try {
         MakeUndoCopy(true);
-        BusyGuard busy(host_, fmt::format("Загрузка файла \"{}\"...", file));
+        BusyGuard busy(host_, fmt::format(StatusLoadingFile, file));
         const bool ok = LoadFile(file);
         if (!ok) RestoreUndoCopy(true);
         DropUndo();
@@ -288,7 +288,7 @@ bool TWorkingList::OpenFileCommand(const std::string& file) {
 }
 
 bool TWorkingList::SaveFileCommand(const std::string& file) {
-    BusyGuard busy(host_, fmt::format("Сохранение файла \"{}\"...", file));
+    BusyGuard busy(host_, fmt::format(StatusSavingFile, file));
     return SaveFile(file);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "base/view_keys.h"
+#include "model/draw_archive.h"
 #include "model/draws_csv.h"
 #include "model/error.h"
 #include "model/files.h"
@@ -83,7 +84,7 @@ bool TDrawsBook::Save() {
     if (!Writable()) return false;
     bool ok = true;
     {
-        BusyGuard busy(host_, "Сохранение файла тиражей...");
+        BusyGuard busy(host_, StatusSavingDraws);
         try {
             WriteDrawsFile(path_, archive_.Draws());
         } catch (const Error& e) {
@@ -125,7 +126,7 @@ bool TDrawsBook::AddCommand(const TDrawRecord& draw) {
 
 bool TDrawsBook::ReplaceCommand(int index, const TDrawRecord& draw) {
     if (index < 0 || index > archive_.High()) {
-        host_.ShowError(fmt::format("Запись со индексом {} в файле данных не найдена!", index));
+        host_.ShowError(fmt::format(MsgRecordNotFound, index));
         return false;
     }
     if (!Writable() || !CheckNewDraw(draw)) return false;

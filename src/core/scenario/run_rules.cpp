@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/ini_file.h"
+#include "model/encoding.h"
 #include "model/error.h"
 #include "model/game.h"
 
@@ -14,42 +15,23 @@ namespace tessara {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    const size_t e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
-
-int32_t IntOr(const std::string& text, int32_t def) {
+int32_t IntOr(std::string_view text, int32_t def) {
     int32_t v;
     return TryStrToInt(Trim(text), v) ? v : def;
 }
-double NumberOr(const std::string& text, double def) {
+double NumberOr(std::string_view text, double def) {
     double v;
     return TryParseFloat(Trim(text), v) ? v : def;
 }
-int32_t StrictInt(const std::string& text) {
+int32_t StrictInt(std::string_view text) {
     int32_t v;
-    if (!TryStrToInt(Trim(text), v))
-        throw Error(fmt::format("\"{}\" не является целым числом", text));
+    if (!TryStrToInt(Trim(text), v)) throw Error(fmt::format(MsgNotAnInteger, text));
     return v;
 }
-double StrictNumber(const std::string& text) {
+double StrictNumber(std::string_view text) {
     double v;
     if (!TryParseFloat(Trim(text), v)) throw Error(fmt::format("\"{}\" не является числом", text));
     return v;
-}
-
-std::vector<std::string> ListElements(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ',' || text[i] == ';') {
-            out.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return out;
 }
 
 // Which column a level mode reads, and how.
@@ -185,18 +167,18 @@ bool LevelMatches(const TFilterPart& part, const TStatValues& values, int32_t nu
             return NumberOr(cell, 0) <= IntOr(part.LevelValue, 0);
         case TLevelTest::InListInt: {
             const int32_t c = StrictInt(cell);
-            for (const std::string& e : ListElements(part.LevelValue))
+            for (std::string_view e : SplitListWords(part.LevelValue))
                 if (StrictInt(e) == c) return true;
             return false;
         }
         case TLevelTest::InListNumber: {
             const double c = StrictNumber(cell);
-            for (const std::string& e : ListElements(part.LevelValue))
+            for (std::string_view e : SplitListWords(part.LevelValue))
                 if (StrictNumber(e) == c) return true;
             return false;
         }
         case TLevelTest::ValueInList:
-            for (const std::string& e : ListElements(part.LevelValue))
+            for (std::string_view e : SplitListWords(part.LevelValue))
                 if (StrictInt(e) == number) return true;
             return false;
     }

@@ -8,6 +8,7 @@
 
 #include "base/host.h"
 #include "base/ini_file.h"
+#include "base/messages.h"
 #include "base/view_keys.h"
 #include "model/encoding.h"
 #include "model/files.h"
@@ -94,13 +95,13 @@ bool TScenarioLog::DeleteAll() {
         if (entry.is_regular_file(ec) && IsLogName(entry.path().filename().string()))
             found.push_back(entry.path());
     if (found.empty()) {
-        host.ShowMessage(MessageKind::Information, "Файлы журналов не найдены!");
+        host.ShowMessage(MessageKind::Information, MsgLogsNotFound);
         return false;
     }
     int deleted = 0;
     std::string failures;
     {
-        BusyGuard busy(host, "Поиск файлов журналов...");
+        BusyGuard busy(host, StatusFindingLogs);
         for (const auto& path : found) {
             if (std::filesystem::remove(path, ec))
                 ++deleted;

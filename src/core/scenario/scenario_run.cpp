@@ -10,6 +10,7 @@
 #include "base/config.h"
 #include "base/host.h"
 #include "base/ini_file.h"
+#include "base/messages.h"
 #include "model/analysis_archive.h"
 #include "model/draw_archive.h"
 #include "model/error.h"
@@ -443,28 +444,8 @@ void TScenarioRunner::LogRow(const char* prefix, const TStatValues& v) {
 }
 
 std::vector<uint8_t> TScenarioRunner::DistinctNumbers(size_t limit) const {
-    std::vector<uint8_t> out;
-    bool seen[256] = {};
-    // The numbers below 64 seen so far as bits: a combination with none
-    // new is passed over at a glance.
-    uint64_t seenBits = 0;
     const TCombList& list = ws_.Combs();
-    for (int64_t i = 0; i < list.Count() && out.size() < limit; ++i) {
-        const TCombination& c = list[i];
-        uint64_t bits = 0, high = 0;
-        for (uint8_t x : c.n) {
-            bits |= uint64_t{1} << (x & 63);
-            high |= x >> 6;
-        }
-        if (high == 0 && (bits & ~seenBits) == 0) continue;
-        for (uint8_t x : c.n)
-            if (!seen[x] && out.size() < limit) {
-                seen[x] = true;
-                if (x < 64) seenBits |= uint64_t{1} << x;
-                out.push_back(x);
-            }
-    }
-    return out;
+    return CollectDistinctNumbers(list.Data(), list.Count(), limit);
 }
 
 bool TScenarioRunner::StopRuleHit(const TFilterPart& part, const TStatValues& v, int step,
@@ -477,8 +458,7 @@ bool TScenarioRunner::StopRuleHit(const TFilterPart& part, const TStatValues& v,
 bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat& matcher,
                                const TStatDrawArray& rows, const std::vector<std::string>& texts) {
     Stopwatch sw(timings_.Filtering);
-    log_.Write(part.KeepSelected ? "Оставляем выделенные значения..."
-                                 : "Удаляем выделенные значения...");
+    log_.Write(part.KeepSelected ? LogKeepSelected : LogRemoveSelected);
     if (rows.empty()) {
         // Nothing selected filters nothing.
         log_.Write(fmt::format(kListSize, ws_.CombsCount()));
@@ -514,7 +494,7 @@ bool TScenarioRunner::FilterCounted(const TFilterPart& part, int method, TCustom
                                     const std::vector<std::string>& texts,
                                     const TStepSource& source) {
     Host& host = ws_.GetHost();
-    BusyGuard busy(host, "Фильтрация комбинаций...");
+    BusyGuard busy(host, StatusFilteringCombs);
     std::string valuesText;
     for (const auto& t : texts) valuesText += (valuesText.empty() ? "" : "; ") + t;
     const bool exclude = !part.KeepSelected;
@@ -554,7 +534,7 @@ bool TScenarioRunner::FilterCounted(const TFilterPart& part, int method, TCustom
 
 void TScenarioRunner::Undo() {
     ForgetMade();
-    log_.Write("{UNDO} Откат изменений...");
+    log_.Write(LogUndoChanges);
     ws_.RestoreUndoCopy(false);
     ws_.AddUndoLogEntry();
 }
@@ -594,7 +574,7 @@ void TScenarioRunner::ApplyFilterPart(const TFilterPart& part) {
             if (LevelMatches(part, values, matcher->ParseValue(values[cValue]))) {
                 selected.push_back(row.Row);
                 texts.push_back(values[cValue]);
-                LogRow(fmt::format("Шаг {:03d}. Выделение строки: ", step + 1).c_str(), values);
+                LogRow(fmt::format(LogStepRow, step + 1).c_str(), values);
             }
             ++step;
         }
@@ -654,12 +634,11 @@ bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable
             if (tessara::StopRuleHit(part, values, step, false, count, maxStake, distinct)) break;
             if (PollStop()) break;
             if (!LevelMatches(part, values, matcher.ParseValue(values[cValue]))) continue;
-            LogRow(fmt::format("Шаг {:03d}. Выделение строки: ", step + 1).c_str(), values);
+            LogRow(fmt::format(LogStepRow, step + 1).c_str(), values);
             int64_t left = 0;
             {
                 Stopwatch sw(timings_.Filtering);
-                log_.Write(part.KeepSelected ? "Оставляем выделенные значения..."
-                                             : "Удаляем выделенные значения...");
+                log_.Write(part.KeepSelected ? LogKeepSelected : LogRemoveSelected);
                 try {
                     matcher.LoadDraws(-1, ref, sorted);
                     counter.Want(ws_.Combs(), row.Row, ref, sorted);
@@ -675,7 +654,7 @@ bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable
                 ws_.AddFilterLogEntry(exclude, caption, values[cValue], left);
             }
             if (left == 0) {
-                log_.Write("{UNDO} Откат изменений...");
+                log_.Write(LogUndoChanges);
                 ws_.AddUndoLogEntry(count);
                 if (part.StopMode == 3) break;  // SZ
             } else {

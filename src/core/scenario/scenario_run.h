@@ -20,6 +20,12 @@
 
 namespace tessara {
 
+// The lines of the scenario log that several steps write alike.
+inline constexpr const char* LogStepRow = "Шаг {:03d}. Выделение строки: ";
+inline constexpr const char* LogKeepSelected = "Оставляем выделенные значения...";
+inline constexpr const char* LogRemoveSelected = "Удаляем выделенные значения...";
+inline constexpr const char* LogUndoChanges = "{UNDO} Откат изменений...";
+
 class TCountedLoop;
 class TDrawArchive;
 

@@ -13,9 +13,7 @@ namespace tessara {
 
 namespace {
 
-[[noreturn]] void NoSuchLine(int index) {
-    throw Error(fmt::format("Запись со индексом {} в файле данных не найдена!", index));
-}
+[[noreturn]] void NoSuchLine(int index) { throw Error(fmt::format(MsgRecordNotFound, index)); }
 
 }  // namespace
 
@@ -25,7 +23,7 @@ TScenarioScript::TScenarioScript(Host& host, std::string currentFile)
 bool TScenarioScript::LoadFile(const std::string& path, bool append) {
     bool ok = true;
     {
-        BusyGuard busy(host_, fmt::format("Загрузка файла \"{}\"...", path));
+        BusyGuard busy(host_, fmt::format(StatusLoadingFile, path));
         try {
             std::vector<std::string> lines = ParseScenarioText(ReadFileBytes(path));
             if (append && !lines_.empty()) {
@@ -37,7 +35,7 @@ bool TScenarioScript::LoadFile(const std::string& path, bool append) {
                 lines_ = std::move(lines);
             }
         } catch (const Error& e) {
-            host_.ShowError(fmt::format("Ошибка чтения файла \"{}\"!\r\r{}", path, e.what()));
+            host_.ShowError(fmt::format(MsgReadFileFailed, path, e.what()));
             ok = false;
         }
     }
@@ -48,11 +46,11 @@ bool TScenarioScript::LoadFile(const std::string& path, bool append) {
 bool TScenarioScript::SaveFile(const std::string& path) {
     bool ok = true;
     {
-        BusyGuard busy(host_, fmt::format("Сохранение файла \"{}\"...", path));
+        BusyGuard busy(host_, fmt::format(StatusSavingFile, path));
         try {
             WriteFileAtomic(path, FormatScenarioText(lines_));
         } catch (const Error& e) {
-            host_.ShowError(fmt::format("Ошибка записи в файл \"{}\"!\r\r{}", path, e.what()));
+            host_.ShowError(fmt::format(MsgWriteToFileFailed, path, e.what()));
             ok = false;
         }
     }

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <random>
-#include <unordered_set>
 
 #include "base/config.h"
 #include "base/host.h"
@@ -30,12 +29,6 @@ std::string NumbersText(const std::vector<uint8_t>& numbers) {
     std::string s;
     for (uint8_t n : numbers) s += (s.empty() ? "" : ";") + std::to_string(n);
     return s;
-}
-
-uint64_t Packed(const TCombination& c) {
-    uint64_t k = 0;
-    for (uint8_t x : c.n) k |= uint64_t{1} << (x & 63);
-    return k;
 }
 
 }  // namespace
@@ -126,12 +119,9 @@ void TScenarioRunner::StakeSystem(int mode, const std::vector<uint8_t>& numbers,
             : fmt::format(
                   "{{#}} Системная игра для {} чисел [система * комбинации]: загружен файл \"{}\"",
                   n, name));
-    std::unordered_set<uint64_t> inList;
-    if (mode == rmSysC)
-        for (int64_t i = 0; i < ws_.CombsCount(); ++i) inList.insert(Packed(ws_.Combs()[i]));
-    for (TCombination c : system) {
-        std::sort(c.n, c.n + BallsInDraw);
-        if (mode == rmSysC && !inList.count(Packed(c))) continue;
+    const TCombList& list = ws_.Combs();
+    for (const TCombination& c :
+         SystemGameCombinations(system, list.Data(), list.Count(), mode == rmSysC)) {
         AddScenarioStake(std::vector<uint8_t>(c.n, c.n + BallsInDraw), true, ctx);
         if (PollStop()) break;
     }

@@ -14,6 +14,8 @@ namespace tessara {
 
 namespace {
 
+constexpr const char* kMsgBadRange = "Введен некорректный диапазон значений!";
+
 constexpr const char* kError = "# ERROR #";
 
 struct TCodeCaption {
@@ -349,7 +351,7 @@ TFilterCheck CheckFilterEditor(std::string_view drawsLen, int levelMode,
                                int stopMode, std::string& message) {
     const TIntArray draws = ParseIntList(drawsLen);
     if (draws.empty() || (draws.size() == 1 && draws[0] == 0)) {
-        message = "Введен некорректный диапазон значений!";
+        message = kMsgBadRange;
         return TFilterCheck::DrawsLen;
     }
     if (levelMode != 0) {
@@ -358,7 +360,7 @@ TFilterCheck CheckFilterEditor(std::string_view drawsLen, int levelMode,
             return TFilterCheck::LevelMode;
         }
         if (ParseIntList(levelValue).empty()) {
-            message = "Введен некорректный диапазон значений!";
+            message = kMsgBadRange;
             return TFilterCheck::LevelValue;
         }
     }

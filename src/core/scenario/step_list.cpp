@@ -421,8 +421,9 @@ int TStepList::DistinctNumbers(int limit) const {
     bool seen[256] = {};
     int n = 0;
     const auto see = [&](const TCombination& c) {
+        // A damaged byte is no number of the game.
         for (uint8_t x : c.n)
-            if (!seen[x] && n < limit) {
+            if (x >= 1 && x <= MaxNumber && !seen[x] && n < limit) {
                 seen[x] = true;
                 ++n;
             }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/messages.h"
 #include "model/error.h"
 #include "model/files.h"
 #include "model/game.h"
@@ -40,7 +41,7 @@ void TRatingsBook::Load() {
             saved_ = std::move(bytes);
         } catch (const Error& e) {
             state_ = TFileState::Unreadable;
-            host_.ShowError("Ошибка чтения файла рейтинга!\r\r" + std::string(e.what()));
+            host_.ShowError(MsgRatingsReadFailed + std::string(e.what()));
         }
     }
     // Shown in the window's order; the file is written only by what
@@ -145,7 +146,7 @@ bool TRatingsBook::Export(const std::string& path) {
         WriteFileAtomic(path, RatingsCsvText(rows_.Rows()));
         return true;
     } catch (const Error& e) {
-        host_.ShowError(fmt::format("Ошибка записи в файл \"{}\"!\r\r{}", path, e.what()));
+        host_.ShowError(fmt::format(MsgWriteToFileFailed, path, e.what()));
         return false;
     }
 }

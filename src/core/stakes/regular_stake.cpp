@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/messages.h"
 #include "model/encoding.h"
 #include "model/error.h"
 #include "model/game.h"
@@ -18,17 +19,6 @@ TCombination ToComb(const uint8_t* n) {
     TCombination c{};
     std::memcpy(c.n, n, BallsInDraw);
     return c;
-}
-
-std::vector<std::string_view> Words(std::string_view text) {
-    std::vector<std::string_view> words;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ';' || text[i] == ',') {
-            words.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return words;
 }
 
 // One number moved by the step around the circle. Within the step's range
@@ -151,7 +141,7 @@ TRegularDialogCheck CheckRegularDialog(bool combEditable, std::string_view combT
                                        TCombination& start, std::string& message) {
     TCombination entered = start;
     if (combEditable) {
-        const auto words = Words(combText);
+        const auto words = SplitListWords(combText);
         bool ok = words.size() == BallsInDraw;
         bool seen[MaxNumber + 1] = {};
         for (size_t i = 0; ok && i < words.size(); ++i) {
@@ -169,7 +159,7 @@ TRegularDialogCheck CheckRegularDialog(bool combEditable, std::string_view combT
         std::sort(entered.n, entered.n + BallsInDraw);
     }
     if (comment.empty()) {
-        message = "Необходимо ввести комментарий!";
+        message = MsgCommentRequired;
         return TRegularDialogCheck::Comment;
     }
     if (std::find(comments.begin(), comments.end(), comment) != comments.end()) {

@@ -100,8 +100,7 @@ bool TRegulars::Save() {
 }
 
 void TRegulars::DeleteRegular(int index) {
-    if (index < 0 || index >= Count())
-        throw Error(fmt::format("Запись со индексом {} в файле данных не найдена!", index));
+    if (index < 0 || index >= Count()) throw Error(fmt::format(MsgRecordNotFound, index));
     rules_.erase(rules_.begin() + index);
 }
 
@@ -141,8 +140,7 @@ bool TRegulars::Add(const TRegularStake& proto, const TCombList& combs,
 }
 
 void TRegulars::Replace(int index, const TRegularStake& rule) {
-    if (index < 0 || index >= Count())
-        throw Error(fmt::format("Запись со индексом {} в файле данных не найдена!", index));
+    if (index < 0 || index >= Count()) throw Error(fmt::format(MsgRecordNotFound, index));
     rules_[static_cast<size_t>(index)] = rule;
 }
 

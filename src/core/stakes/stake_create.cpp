@@ -4,27 +4,13 @@
 #include <climits>
 #include <vector>
 
+#include "base/messages.h"
 #include "model/draw_archive.h"
 #include "model/encoding.h"
 #include "model/game.h"
 #include "stakes/stake_cost.h"
 
 namespace tessara {
-
-namespace {
-
-std::vector<std::string_view> Words(std::string_view text) {
-    std::vector<std::string_view> words;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ';' || text[i] == ',') {
-            words.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return words;
-}
-
-}  // namespace
 
 TStakeRecord PrefillManualStake(int draw, int64_t sample, const TCombination* comb,
                                 const TConfigData& config) {
@@ -39,7 +25,7 @@ TStakeRecord PrefillManualStake(int draw, int64_t sample, const TCombination* co
 
 TStakeDialogCheck CheckStakeDialog(std::string_view numbersText, std::string_view comment,
                                    TStakeNumbers& numbers, std::string& message) {
-    const auto words = Words(numbersText);
+    const auto words = SplitListWords(numbersText);
     TStakeNumbers list{};
     bool ok = words.size() >= MinDialogStake && words.size() <= MaxDialogStake;
     bool seen[MaxNumber + 1] = {};
@@ -65,13 +51,13 @@ TStakeDialogCheck CheckStakeDialog(std::string_view numbersText, std::string_vie
 
 bool CheckMultiStakeDialog(std::string_view comment, std::string& message) {
     if (!comment.empty()) return true;
-    message = "Необходимо ввести комментарий!";
+    message = MsgCommentRequired;
     return false;
 }
 
 int64_t StakeNumbersSum(std::string_view numbersText) {
     int64_t sum = 0;
-    for (std::string_view w : Words(numbersText)) sum += StrToIntDef(Trim(w), 0);
+    for (std::string_view w : SplitListWords(numbersText)) sum += StrToIntDef(Trim(w), 0);
     return sum;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "base/messages.h"
 #include "model/encoding.h"
 #include "model/error.h"
 #include "model/game.h"
@@ -43,7 +44,7 @@ void ReadStakes(const TStakesFile& file, int64_t first, Fn&& fn) {
             return true;
         });
     } catch (const Error& e) {
-        throw Error("Ошибка чтения записи из файла ставок!\r\r" + std::string(e.what()));
+        throw Error(MsgStakeRecordReadFailed + std::string(e.what()));
     }
 }
 
@@ -89,8 +90,7 @@ TStakeGraph StakesMatchesGraph(const TStakesFile& file, const std::vector<std::s
     try {
         found = file.SeekLastCheckedDraws(kLastDraws, start);
     } catch (const Error& e) {
-        throw Error("Ошибка поиска записи по номеру тиража в файле ставок!\r\r" +
-                    std::string(e.what()));
+        throw Error(MsgStakeFindFailed + std::string(e.what()));
     }
     if (found < 2) throw Error(MsgGraphNeedsDraws);
 

@@ -61,8 +61,7 @@ void WriteStakeLog(Host& host, const std::string& dir, const TStakeRecord& r, co
         ok = false;
         err = errno;
     }
-    if (!ok)
-        host.ShowError(fmt::format("Ошибка записи в файл \"{}\"!\r\r{}", path, ErrnoText(err)));
+    if (!ok) host.ShowError(fmt::format(MsgWriteToFileFailed, path, ErrnoText(err)));
 }
 
 std::vector<std::string> FindStakeLogs(const std::string& dir) {

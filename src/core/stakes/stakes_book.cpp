@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "base/messages.h"
 #include "combs/comb_list.h"
 #include "model/error.h"
 #include "model/files.h"
@@ -22,13 +23,13 @@ namespace tessara {
 
 namespace {
 
-constexpr const char* kMsgReadFile = "Ошибка чтения файла ставок!\r\r";
+constexpr const char* kMsgReadFile = MsgStakesReadFailed;
 constexpr const char* kMsgWriteFile = "Ошибка записи в файл ставок!\r\r";
-constexpr const char* kMsgReadRecord = "Ошибка чтения записи из файла ставок!\r\r";
+constexpr const char* kMsgReadRecord = MsgStakeRecordReadFailed;
 constexpr const char* kMsgAddRecord = "Ошибка добавления записи в файл ставок!\r\r";
 constexpr const char* kMsgFindRecord = "Ошибка поиска записи в файле ставок!\r\r";
-constexpr const char* kMsgSeekDraw = "Ошибка поиска записи по номеру тиража в файле ставок!\r\r";
-constexpr const char* kMsgDeleteRecord = "Ошибка удаления записи из файла ставок!\r\r";
+constexpr const char* kMsgSeekDraw = MsgStakeFindFailed;
+constexpr const char* kMsgDeleteRecord = MsgStakeDeleteFailed;
 constexpr const char* kMsgCheck = "Ошибка проверки ставок!\r\r";
 constexpr const char* kMsgOutdated =
     "Обнаружен файл ставок устаревшей версии - имеющиеся в файле ставки будут удалены!";
@@ -590,13 +591,13 @@ void TStakesBook::WriteLog(const TStakeRecord& record) {
 bool TStakesBook::DeleteLogs() {
     const std::vector<std::string> logs = FindStakeLogs(dataDir_);
     if (logs.empty()) {
-        host_.ShowMessage(MessageKind::Information, "Файлы журналов не найдены!");
+        host_.ShowMessage(MessageKind::Information, MsgLogsNotFound);
         return false;
     }
     int deleted = 0;
     std::string failures;
     {
-        BusyGuard busy(host_, "Поиск файлов журналов...");
+        BusyGuard busy(host_, StatusFindingLogs);
         for (const std::string& path : logs) {
             std::error_code ec;
             if (std::filesystem::remove(path, ec))

@@ -1,5 +1,6 @@
 #include "stats/filter.h"
 
+#include "base/messages.h"
 #include "model/error.h"
 #include "stats/families/numbers.h"
 
@@ -23,7 +24,7 @@ bool FilterBySelectedRows(TWorkingList& list, const TStatSource& source, TCustom
                           const std::vector<std::string>& texts, bool exclude,
                           const std::string& caption) {
     Host& host = source.GetHost();
-    BusyGuard busy(host, "Фильтрация комбинаций...");
+    BusyGuard busy(host, StatusFilteringCombs);
     if (selected.empty()) return true;
     std::string valuesText;
     for (const auto& t : texts) valuesText += (valuesText.empty() ? "" : "; ") + t;

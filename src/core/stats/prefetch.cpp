@@ -259,7 +259,7 @@ TPrefetchData CountPrefetch(const TStatList& list, int method, const TCombinatio
 }
 
 bool BuildPrefetch(const TStatSource& source, TWorkingList& list, int method) {
-    BusyGuard busy(source.GetHost(), fmt::format("Создание файла предварительной выборки {}...",
+    BusyGuard busy(source.GetHost(), fmt::format(StatusMakingPrefetch,
                                                  BaseFileName(PrefetchFileName(source, method))));
     try {
         return WithFullList(list, [&](const TCombList& full) {
@@ -314,7 +314,7 @@ void BuildPrefetchFiles(const TStatSource& source, TWorkingList& working, bool f
         wanted.push_back(i);
     }
     // One full list serves every file.
-    const std::string text = "Создание файлов для полного набора комбинаций...";
+    const std::string text = StatusMakingFullSetFiles;
     const auto status = [&](int i) {
         host.ShowStatus(text +
                         FormatTemplate(" ( завершено %.0f %% )", {(i + 1) * 100.0 / list.Count()}));
@@ -325,8 +325,8 @@ void BuildPrefetchFiles(const TStatSource& source, TWorkingList& working, bool f
             status(i);
             if (next >= wanted.size() || wanted[next] != i) continue;
             ++next;
-            BusyGuard file(host, fmt::format("Создание файла предварительной выборки {}...",
-                                             BaseFileName(PrefetchFileName(source, i))));
+            BusyGuard file(
+                host, fmt::format(StatusMakingPrefetch, BaseFileName(PrefetchFileName(source, i))));
             try {
                 WritePrefetch(source, i, full);
             } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #define TESSARA_MASK_SHUFFLE 1
 #endif
 
+#include "base/messages.h"
 #include "combs/working_list.h"
 #include "model/encoding.h"
 #include "model/error.h"
@@ -93,7 +94,7 @@ std::string NumbersValuesText(const std::vector<int>& numbers) {
 bool FilterCombsByNumbers(TWorkingList& list, const std::vector<int>& numbers, bool removes,
                           const std::string& caption) {
     Host& host = list.GetHost();
-    BusyGuard busy(host, "Фильтрация комбинаций...");
+    BusyGuard busy(host, StatusFilteringCombs);
     const std::vector<int> set = UniqueNumbers(numbers);
     if (set.empty()) {
         host.ShowError(MsgNoFilterValues);
@@ -121,7 +122,7 @@ bool FilterCombsByNumbers(TWorkingList& list, const std::vector<int>& numbers, b
     try {
         list.FilterStep({removes, caption, NumbersValuesText(set), true}, keep);
     } catch (const std::bad_alloc&) {
-        host.ShowError("Недостаточно памяти для списка комбинаций");
+        host.ShowError(MsgNoMemoryForList);
         host.Notify(Change::List);
         return false;
     }

@@ -1,0 +1,20 @@
+# Fails when a file of a lower area of the core includes the top (app/):
+# areas take what they need, and the Workspace that owns them stays on top.
+# Run by ctest as Layering.NoLowerAreaIncludesTheWorkspace.
+file(GLOB_RECURSE sources "${SOURCE_DIR}/src/core/*.h" "${SOURCE_DIR}/src/core/*.cpp")
+set(offenders "")
+foreach(f IN LISTS sources)
+  file(RELATIVE_PATH rel "${SOURCE_DIR}/src/core" "${f}")
+  if(rel MATCHES "^app/")
+    continue()
+  endif()
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"app/")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    list(APPEND offenders "src/core/${rel}: ${line}")
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n  " text)
+  message(FATAL_ERROR "Lower areas include app/:\n  ${text}")
+endif()
