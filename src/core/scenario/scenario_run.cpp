@@ -324,16 +324,16 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
     const TCombsGenerateParams& params = ws_.GenerateDefaults();
     if (type == scFull || type == scExcl) {
         // The list is made anew: what the working list holds goes.
-        ReclaimLent(false);
+        starts_.TakeBack(ws_.Combs(), ws_.Undo());
         // The full list of the same settings is lent rather than made anew,
         // and the list without the latest draws at hand replaces it.
         const bool exclAtHand = type == scExcl && options.DrawsExclude > 0 &&
                                 starts_.HasExcl(ws_.DrawsOffset(), options.DrawsExclude);
         if (starts_.HasFull(params)) {
             if (exclAtHand)
-                starts_.LendExcl(ws_.Combs());
+                starts_.LendExcl(ws_.Combs(), ws_.Undo());
             else
-                starts_.LendFull(ws_.Combs());
+                starts_.LendFull(ws_.Combs(), ws_.Undo());
             exclSet = exclAtHand;
         } else {
             if (!ws_.GenerateCombs(false, params)) {
@@ -349,25 +349,20 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
     if (type == scExcl && options.DrawsExclude > 0) {
         const int offset = ws_.DrawsOffset(), n = options.DrawsExclude;
         if (starts_.HasExcl(offset, n)) {
-            if (!exclSet) {
-                ReclaimLent(false);
-                starts_.LendExcl(ws_.Combs());
-            }
+            if (!exclSet) starts_.LendExcl(ws_.Combs(), ws_.Undo());
         } else if (type == scExcl && starts_.HasAnyFull() && params.Mode != gmFromFile) {
             // A generated list is in lexicographic order: the list without
             // the draws is copied from the full one in runs, and lent.
             ws_.GetHost().Notify(Change::List);
-            ReclaimLent(false);
             {
                 BusyGuard busy(ws_.GetHost(), TScenarioAreas::RemovingDrawsStatus(n));
-                starts_.MakeExcl(ws_.Combs(), offset, n, ws_.LastDrawMasks(n));
+                starts_.MakeExcl(ws_.Combs(), ws_.Undo(), offset, n, ws_.LastDrawMasks(n));
                 ws_.AddFilterLogEntry(true, TScenarioAreas::LastDrawsCaption(), std::to_string(n));
             }
         } else {
             // The list is the full one: it can become the undo copy instead
             // of being copied into it.
-            ReclaimLent(true);
-            ws_.MoveListToUndo();
+            MoveListToUndo();
             ws_.GetHost().Notify(Change::List);
             ws_.RemoveLastDraws(n);
             starts_.KeepExcl(ws_.Combs(), offset, n);
@@ -406,12 +401,10 @@ TStepSource TScenarioRunner::StartListSource(bool byBits) {
         }
         return source;
     }
-    return starts_.SourceOf(ws_.Combs());
+    return starts_.SourceOf();
 }
 
-void TScenarioRunner::ReclaimLent(bool undoOnly) {
-    starts_.Reclaim(ws_.Combs(), ws_.Undo(), undoOnly);
-}
+void TScenarioRunner::MoveListToUndo() { starts_.MoveListToUndo(ws_.Combs(), ws_.Undo()); }
 
 const TValueTable& TScenarioRunner::Table(const TFilterPart& part) {
     TValueTableOptions options;
@@ -472,8 +465,7 @@ bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat&
     ForgetMade();
     // The filter rewrites the whole list from the undo copy, so the list's
     // buffer can become the copy instead of being copied into it.
-    ReclaimLent(true);
-    ws_.MoveListToUndo();
+    MoveListToUndo();
     const bool ok =
         counted ? FilterCounted(part, method, matcher, rows, texts, source)
                 : ws_.FilterBySelectedRows(&matcher, method, rows, texts, !part.KeepSelected,
@@ -672,8 +664,7 @@ bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable
         changed = false;
         Stopwatch sw(timings_.Filtering);
         ForgetMade();
-        ReclaimLent(true);
-        ws_.MoveListToUndo();
+        MoveListToUndo();
         TCombList& list = ws_.Combs();
         const TCombList& undo = ws_.Undo();
         list.Reserve(undo.Capacity(), 0);

@@ -136,10 +136,9 @@ class TScenarioRunner {
     void RunScenarioPass();
     void RunScriptLine(int index, const std::string& text);
     void PrepareStartList(const TScriptOptions& options);
-    // A start list lent to the working list is taken back before anything
-    // writes into the buffer that holds it (undoOnly: only from the undo
-    // copy, when the list itself is read).
-    void ReclaimLent(bool undoOnly);
+    // The working list becomes its undo copy for a filtering that rewrites
+    // it whole; the start-list cache follows its loan.
+    void MoveListToUndo();
     // Where the working list comes from: a cached list, untouched, under
     // its version (the list without the latest draws with the full list as
     // its parent); or, for a statistic with value bits (byBits), what a
