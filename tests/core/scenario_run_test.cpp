@@ -652,10 +652,11 @@ TEST(ScenarioLevels, ColumnsAndTests) {
     EXPECT_THROW(LevelMatches(list, row, 7), Error);
 }
 
-// A start list lent to the working list comes back from the list or from
-// the undo copy it became, is known as itself only while the list holds it
-// unchanged, and is forgotten once neither holds it.
-TEST(ScenarioStartLists, LentListsComeBackOrAreForgotten) {
+// A start list lent to the working list follows it into the undo copy,
+// comes back from wherever it is, whole and under the same key, is known as
+// the source only while the list holds it, and stays with the working list
+// when the cache lets its memory go.
+TEST(ScenarioStartLists, LentListsFollowTheWorkingListAndComeBackWhole) {
     const std::vector<TCombination> all = test::SampledCombinations(997);
     TCombList generated, list, undo;
     for (const TCombination& c : all) generated.Append(c);
@@ -663,33 +664,54 @@ TEST(ScenarioStartLists, LentListsComeBackOrAreForgotten) {
     TStartLists starts;
     starts.KeepFull(generated, params);
     ASSERT_TRUE(starts.HasFull(params));
+    auto same = [&](const TCombList& l) {
+        return l.Count() == static_cast<int64_t>(all.size()) &&
+               std::equal(all.begin(), all.end(), l.Data(),
+                          [](const TCombination& a, const TCombination& b) {
+                              return std::memcmp(&a, &b, sizeof a) == 0;
+                          });
+    };
 
-    starts.LendFull(list);
-    EXPECT_EQ(list.Count(), generated.Count());
-    const uint64_t key = starts.SourceOf(list).Key;
+    starts.LendFull(list, undo);
+    EXPECT_TRUE(same(list));
+    const uint64_t key = starts.SourceOf().Key;
     EXPECT_NE(key, 0u);
     // The list becomes the undo copy of a filtering: no longer the list.
-    swap(list, undo);
-    EXPECT_EQ(starts.SourceOf(list).Key, 0u);
-    starts.Reclaim(list, undo, true);
+    starts.MoveListToUndo(list, undo);
+    EXPECT_TRUE(same(undo));
+    EXPECT_EQ(starts.SourceOf().Key, 0u);
+    // A dropped undo copy keeps the buffer; the next filtering takes the
+    // loan back from it before the list moves there.
+    undo.SetCount(0);
+    list.SetCount(0);
+    starts.MoveListToUndo(list, undo);
+    EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(undo.Count(), 0);
-    starts.LendFull(list);
-    EXPECT_TRUE(std::equal(all.begin(), all.end(), list.Data(),
-                           [](const TCombination& a, const TCombination& b) {
-                               return std::memcmp(&a, &b, sizeof a) == 0;
-                           }));
-    EXPECT_EQ(starts.SourceOf(list).Key, key);  // the same list under the same key
+    starts.LendFull(list, undo);
+    EXPECT_TRUE(same(list));
+    EXPECT_EQ(starts.SourceOf().Key, key);  // the same list under the same key
 
-    // Only reading the list leaves it lent; a new buffer in its place
-    // means it is gone.
-    starts.Reclaim(list, undo, true);
-    EXPECT_EQ(starts.SourceOf(list).Key, key);
-    TCombList elsewhere;
-    elsewhere.Append(all.front());
-    swap(list, elsewhere);
-    starts.Reclaim(list, undo, false);
+    // The list without draws is made from the full one, taken back first,
+    // and names it as its parent.
+    starts.MakeExcl(list, undo, 0, 1, {});
+    EXPECT_TRUE(same(list));
+    const TStepSource excl = starts.SourceOf();
+    EXPECT_NE(excl.Key, key);
+    EXPECT_EQ(excl.ParentKey, key);
+    EXPECT_EQ(excl.ParentCount, generated.Count());
+    starts.TakeBack(list, undo);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(starts.SourceOf().Key, 0u);
+    EXPECT_TRUE(starts.HasExcl(0, 1));
+
+    // Released, the cache forgets its lists; the one lent stays with the
+    // working list.
+    starts.LendExcl(list, undo);
+    starts.Release();
+    EXPECT_TRUE(same(list));
     EXPECT_FALSE(starts.HasFull(params));
-    EXPECT_EQ(starts.SourceOf(list).Key, 0u);
+    EXPECT_FALSE(starts.HasExcl(0, 1));
+    EXPECT_EQ(starts.SourceOf().Key, 0u);
 }
 
 }  // namespace

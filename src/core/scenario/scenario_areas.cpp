@@ -32,7 +32,6 @@ const TCombsGenerateParams& TScenarioAreas::GenerateDefaults() const {
 bool TScenarioAreas::GenerateCombs(bool interactive, const TCombsGenerateParams& params) {
     return p_.List.Generate(interactive, params);
 }
-void TScenarioAreas::MoveListToUndo() { p_.List.MoveListToUndo(); }
 void TScenarioAreas::RestoreUndoCopy(bool showStatus) { p_.List.RestoreUndoCopy(showStatus); }
 void TScenarioAreas::DropUndo() { p_.List.DropUndo(); }
 void TScenarioAreas::RemoveLastDraws(int n) {

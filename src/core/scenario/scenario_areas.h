@@ -78,7 +78,6 @@ class TScenarioAreas {
     int64_t CombsCount() const;
     const TCombsGenerateParams& GenerateDefaults() const;
     bool GenerateCombs(bool interactive, const TCombsGenerateParams& params);
-    void MoveListToUndo();
     void RestoreUndoCopy(bool showStatus);
     void DropUndo();
     void RemoveLastDraws(int n);

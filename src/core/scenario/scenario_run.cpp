@@ -126,7 +126,7 @@ void TScenarioRunner::End() {
     // The cached lists hold 30 MB each; a finished run lets them go. A
     // list lent to the working list stays there.
     starts_.Release();
-    ForgetMade();
+    made_.Forget();
     stepList_.Clear();
     codeCounts_.Clear();
     columns_.Clear();
@@ -318,22 +318,22 @@ void TScenarioRunner::RunScriptLine(int index, const std::string& text) {
 
 void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
     Stopwatch sw(timings_.StartLists);
-    ForgetMade();
+    made_.Forget();
     const int type = options.StartCombsType;
     bool exclSet = false;
     const TCombsGenerateParams& params = ws_.GenerateDefaults();
     if (type == scFull || type == scExcl) {
         // The list is made anew: what the working list holds goes.
-        ReclaimLent(false);
+        starts_.TakeBack(ws_.Combs(), ws_.Undo());
         // The full list of the same settings is lent rather than made anew,
         // and the list without the latest draws at hand replaces it.
         const bool exclAtHand = type == scExcl && options.DrawsExclude > 0 &&
                                 starts_.HasExcl(ws_.DrawsOffset(), options.DrawsExclude);
         if (starts_.HasFull(params)) {
             if (exclAtHand)
-                starts_.LendExcl(ws_.Combs());
+                starts_.LendExcl(ws_.Combs(), ws_.Undo());
             else
-                starts_.LendFull(ws_.Combs());
+                starts_.LendFull(ws_.Combs(), ws_.Undo());
             exclSet = exclAtHand;
         } else {
             if (!ws_.GenerateCombs(false, params)) {
@@ -349,25 +349,20 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
     if (type == scExcl && options.DrawsExclude > 0) {
         const int offset = ws_.DrawsOffset(), n = options.DrawsExclude;
         if (starts_.HasExcl(offset, n)) {
-            if (!exclSet) {
-                ReclaimLent(false);
-                starts_.LendExcl(ws_.Combs());
-            }
+            if (!exclSet) starts_.LendExcl(ws_.Combs(), ws_.Undo());
         } else if (type == scExcl && starts_.HasAnyFull() && params.Mode != gmFromFile) {
             // A generated list is in lexicographic order: the list without
             // the draws is copied from the full one in runs, and lent.
             ws_.GetHost().Notify(Change::List);
-            ReclaimLent(false);
             {
                 BusyGuard busy(ws_.GetHost(), TScenarioAreas::RemovingDrawsStatus(n));
-                starts_.MakeExcl(ws_.Combs(), offset, n, ws_.LastDrawMasks(n));
+                starts_.MakeExcl(ws_.Combs(), ws_.Undo(), offset, n, ws_.LastDrawMasks(n));
                 ws_.AddFilterLogEntry(true, TScenarioAreas::LastDrawsCaption(), std::to_string(n));
             }
         } else {
             // The list is the full one: it can become the undo copy instead
             // of being copied into it.
-            ReclaimLent(true);
-            ws_.MoveListToUndo();
+            MoveListToUndo();
             ws_.GetHost().Notify(Change::List);
             ws_.RemoveLastDraws(n);
             starts_.KeepExcl(ws_.Combs(), offset, n);
@@ -382,36 +377,14 @@ void TScenarioRunner::PrepareStartList(const TScriptOptions& options) {
     }
 }
 
-void TScenarioRunner::RememberMade(const TStepList& steps) {
-    madeKind_ = steps.AliveInParent(madeParent_, madeBits_) ? TMade::Bits : TMade::None;
-}
-
-void TScenarioRunner::RememberMade(const TCodeCounts::TAlive& alive) {
-    madeKind_ = TMade::Codes;
-    madeCodes_ = alive;
-}
-
 TStepSource TScenarioRunner::StartListSource(bool byBits) {
-    TStepSource source;
-    if (madeKind_ != TMade::None) {
-        // Only value bits are looked up there: codes are counted faster
-        // from the list itself.
-        if (!byBits) return source;
-        if (madeKind_ == TMade::Codes)
-            madeKind_ = codeCounts_.AliveInParent(madeCodes_, madeParent_, madeBits_) ? TMade::Bits
-                                                                                      : TMade::None;
-        if (madeKind_ == TMade::Bits) {
-            source = madeParent_;
-            source.Alive = &madeBits_;
-        }
-        return source;
-    }
-    return starts_.SourceOf(ws_.Combs());
+    // Only value bits are looked up in what a counted filtering made: codes
+    // are counted faster from the list itself.
+    if (made_.Known()) return byBits ? made_.AsBits() : TStepSource{};
+    return starts_.SourceOf();
 }
 
-void TScenarioRunner::ReclaimLent(bool undoOnly) {
-    starts_.Reclaim(ws_.Combs(), ws_.Undo(), undoOnly);
-}
+void TScenarioRunner::MoveListToUndo() { starts_.MoveListToUndo(ws_.Combs(), ws_.Undo()); }
 
 const TValueTable& TScenarioRunner::Table(const TFilterPart& part) {
     TValueTableOptions options;
@@ -469,11 +442,10 @@ bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat&
             ? StartListSource(matcher.CodeCount() == 0)
             : TStepSource{};
     const bool counted = source.Key != 0 || source.Alive;
-    ForgetMade();
+    made_.Forget();
     // The filter rewrites the whole list from the undo copy, so the list's
     // buffer can become the copy instead of being copied into it.
-    ReclaimLent(true);
-    ws_.MoveListToUndo();
+    MoveListToUndo();
     const bool ok =
         counted ? FilterCounted(part, method, matcher, rows, texts, source)
                 : ws_.FilterBySelectedRows(&matcher, method, rows, texts, !part.KeepSelected,
@@ -482,7 +454,7 @@ bool TScenarioRunner::FilterBy(const TFilterPart& part, int method, TCustomStat&
     if (!ok) {
         // The filter has shown its error: the list goes back to what it was
         // and the run winds down.
-        ForgetMade();
+        made_.Forget();
         ws_.RestoreUndoCopy(false);
         state_.StopRequested = true;
     }
@@ -514,14 +486,14 @@ bool TScenarioRunner::FilterCounted(const TFilterPart& part, int method, TCustom
             for (size_t v = 0; v < wanted.size(); ++v) alive[v] = (wanted[v] != 0) != exclude;
             kept = codeCounts_.Apply(list.Data(), alive);
             list.SetCount(kept);
-            RememberMade(alive);
+            made_.FromCodes(codeCounts_, alive);
         } else {
             stepList_.Start(undo, matcher, source);
             stepList_.Left(rows, ref, sorted, exclude);
             stepList_.Take();
             kept = stepList_.Apply(list.Data());
             list.SetCount(kept);
-            RememberMade(stepList_);
+            made_.FromSteps(stepList_);
         }
         ws_.AddFilterLogEntry(exclude, ws_.Stats().ListCaption(method, true), valuesText);
         return true;
@@ -533,7 +505,7 @@ bool TScenarioRunner::FilterCounted(const TFilterPart& part, int method, TCustom
 }
 
 void TScenarioRunner::Undo() {
-    ForgetMade();
+    made_.Forget();
     log_.Write(LogUndoChanges);
     ws_.RestoreUndoCopy(false);
     ws_.AddUndoLogEntry();
@@ -600,7 +572,7 @@ bool TScenarioRunner::ApplySingleCounted(const TFilterPart& part, const TValueTa
     if (matcher.CodeCount() > 0) {
         // The codes counted last are counted anew: what they made is
         // forgotten rather than looked up in codes no longer there.
-        if (madeKind_ == TMade::Codes) ForgetMade();
+        if (made_.HoldsCodes()) made_.Forget();
         TCodesLoop counter(codeCounts_, columns_, matcher, method, numbers, exclude,
                            StartListSource(false));
         return RunCountedSteps(part, table, matcher, counter);
@@ -671,17 +643,16 @@ bool TScenarioRunner::RunCountedSteps(const TFilterPart& part, const TValueTable
         if (!changed) return;
         changed = false;
         Stopwatch sw(timings_.Filtering);
-        ForgetMade();
-        ReclaimLent(true);
-        ws_.MoveListToUndo();
+        made_.Forget();
+        MoveListToUndo();
         TCombList& list = ws_.Combs();
         const TCombList& undo = ws_.Undo();
         list.Reserve(undo.Capacity(), 0);
         list.SetCount(counter.Apply(list.Data()));
         if (const TCodeCounts::TAlive* codes = counter.AliveCodes())
-            RememberMade(*codes);
+            made_.FromCodes(codeCounts_, *codes);
         else
-            RememberMade(stepList_);
+            made_.FromSteps(stepList_);
         ws_.GetHost().Notify(Change::List);
     };
     bool ok = true;

@@ -10,6 +10,7 @@
 
 #include "combs/comb_list.h"
 #include "scenario/code_counts.h"
+#include "scenario/live_set.h"
 #include "scenario/scenario_areas.h"
 #include "scenario/scenario_log.h"
 #include "scenario/script_line.h"
@@ -136,22 +137,15 @@ class TScenarioRunner {
     void RunScenarioPass();
     void RunScriptLine(int index, const std::string& text);
     void PrepareStartList(const TScriptOptions& options);
-    // A start list lent to the working list is taken back before anything
-    // writes into the buffer that holds it (undoOnly: only from the undo
-    // copy, when the list itself is read).
-    void ReclaimLent(bool undoOnly);
+    // The working list becomes its undo copy for a filtering that rewrites
+    // it whole; the start-list cache follows its loan.
+    void MoveListToUndo();
     // Where the working list comes from: a cached list, untouched, under
     // its version (the list without the latest draws with the full list as
     // its parent); or, for a statistic with value bits (byBits), what a
     // counted filtering of such a list has just made of it, as the bits it
     // kept. Empty otherwise.
     TStepSource StartListSource(bool byBits);
-    // The working list has just been made by a counted filtering; every
-    // other change of it in the run forgets that (Forget), so what is
-    // remembered always describes the list as it is.
-    void RememberMade(const TStepList& steps);
-    void RememberMade(const TCodeCounts::TAlive& alive);
-    void ForgetMade() { madeKind_ = TMade::None; }
     void ApplyFilterPart(const TFilterPart& part);
     // Single-select loops that count the list instead of filtering it row by
     // row: one-value statistics by code, the others on a list of their own.
@@ -189,12 +183,10 @@ class TScenarioRunner {
 
     // The start lists at hand; the one without draws is made anew every pass.
     TStartLists starts_;
-    // What the last counted filtering made the working list of.
-    enum class TMade { None, Bits, Codes };
-    TMade madeKind_ = TMade::None;
-    TStepSource madeParent_;
-    std::vector<uint64_t> madeBits_;
-    TCodeCounts::TAlive madeCodes_;  // the codes kept, till the bits are asked for
+    // What the last counted filtering made the working list of; every other
+    // change of the list in the run forgets it, so what is remembered
+    // always describes the list as it is.
+    TLiveSet made_;
     // The last value table in its computed order, and what it was made of.
     TValueTable table_;
     TTableKey tableKey_;

@@ -1,5 +1,7 @@
 #include "scenario/start_lists.h"
 
+#include <utility>
+
 namespace tessara {
 
 void TStartLists::KeepFull(const TCombList& list, const TCombsGenerateParams& params) {
@@ -16,30 +18,52 @@ void TStartLists::KeepExcl(const TCombList& list, int offset, int draws) {
     exclDraws_ = draws;
 }
 
-void TStartLists::MakeExcl(TCombList& list, int offset, int draws,
+void TStartLists::MakeExcl(TCombList& list, TCombList& undo, int offset, int draws,
                            const std::vector<uint64_t>& drawn) {
+    TakeBack(list, undo);
     exclList_.Reserve(fullList_.Capacity(), 0);
     exclList_.SetCount(
         RemoveDrawnCombs(fullList_.Data(), fullList_.Count(), exclList_.Data(), drawn, true));
     exclKey_ = NewListKey();
     exclFrom_ = fullKey_;
-    Lend(list, exclList_);
+    Lend(list, undo, TLoan::Excl);
     exclOffset_ = offset;
     exclDraws_ = draws;
 }
 
-void TStartLists::Lend(TCombList& list, TCombList& kept) {
-    lentCount_ = kept.Count();
+void TStartLists::Lend(TCombList& list, TCombList& undo, TLoan which) {
+    TakeBack(list, undo);
+    TCombList& kept = Kept(which);
+    loanCount_ = kept.Count();
+    // The working list's own buffer waits in the kept one's place.
     swap(list, kept);
-    // The list's own buffer waits in the kept one's place.
-    lent_ = &kept;
-    lentData_ = list.Data();
+    loan_ = which;
+    place_ = TPlace::List;
 }
 
-TStepSource TStartLists::SourceOf(const TCombList& list) const {
+void TStartLists::Return(TCombList& holder) {
+    TCombList& kept = Kept(loan_);
+    swap(holder, kept);
+    holder.SetCount(0);
+    kept.SetCount(loanCount_);
+    loan_ = TLoan::None;
+}
+
+void TStartLists::MoveListToUndo(TCombList& list, TCombList& undo) {
+    if (loan_ != TLoan::None && place_ == TPlace::Undo) Return(undo);
+    swap(list, undo);
+    if (loan_ != TLoan::None) place_ = TPlace::Undo;
+}
+
+void TStartLists::TakeBack(TCombList& list, TCombList& undo) {
+    if (loan_ == TLoan::None) return;
+    Return(place_ == TPlace::List ? list : undo);
+}
+
+TStepSource TStartLists::SourceOf() const {
     TStepSource source;
-    if (!lent_ || list.Data() != lentData_ || list.Count() != lentCount_) return source;
-    if (lent_ == &fullList_) {
+    if (loan_ == TLoan::None || place_ != TPlace::List) return source;
+    if (loan_ == TLoan::Full) {
         source.Key = fullKey_;
     } else {
         source.Key = exclKey_;
@@ -52,40 +76,12 @@ TStepSource TStartLists::SourceOf(const TCombList& list) const {
     return source;
 }
 
-void TStartLists::Reclaim(TCombList& list, TCombList& undo, bool undoOnly) {
-    if (!lent_) return;
-    if (undo.Data() == lentData_) {
-        swap(undo, *lent_);
-        undo.SetCount(0);
-    } else if (list.Data() == lentData_) {
-        if (undoOnly) return;  // only read from where it is
-        swap(list, *lent_);
-        list.SetCount(0);
-    } else {
-        // Not held by the lists any more: nothing is kept in its place.
-        if (lent_ == &fullList_) {
-            full_.reset();
-            fullKey_ = 0;
-        } else {
-            exclOffset_ = exclDraws_ = -1;
-            exclKey_ = 0;
-        }
-        lent_->SetCount(0);
-        lent_ = nullptr;
-        lentData_ = nullptr;
-        return;
-    }
-    lent_->SetCount(lentCount_);
-    lent_ = nullptr;
-    lentData_ = nullptr;
-}
-
 void TStartLists::Release() {
-    lent_ = nullptr;
-    lentData_ = nullptr;
+    loan_ = TLoan::None;
     fullList_.Clear();
     exclList_.Clear();
     full_.reset();
+    fullKey_ = exclKey_ = exclFrom_ = 0;
     exclOffset_ = exclDraws_ = -1;
 }
 

@@ -12,12 +12,15 @@ namespace tessara {
 
 // The start lists a run asks for again and again: the full list of the
 // generation settings, and that list without the latest draws. Each is made
-// once and kept here under a list key while it is unchanged, so that what
+// once and owned here under a list key while it is unchanged, so that what
 // is worked out for it (codes, planes) is kept with it.
 //
 // A list at hand is lent to the working list, not copied into it (a copy
-// costs 30 MB per filter set): the two buffers trade places. It is taken
-// back before anything writes into the buffer that holds it.
+// costs 30 MB per filter set): the working list's buffer and the kept one
+// trade places, and the cache records the loan (which list, where it is
+// now, its count). The working list hands it on to its undo copy and gives
+// it back only through the calls below, so the cache always knows where its
+// list is without looking at buffers.
 class TStartLists {
   public:
     TStartLists() = default;
@@ -37,26 +40,38 @@ class TStartLists {
     // A copy of list, kept as the list without the latest draws.
     void KeepExcl(const TCombList& list, int offset, int draws);
     // The full list (generated, so in lexicographic order) less the drawn
-    // combinations (masks), copied from it in runs and lent to list.
-    void MakeExcl(TCombList& list, int offset, int draws, const std::vector<uint64_t>& drawn);
+    // combinations (masks), copied from it in runs and lent to list (any
+    // loan taken back first).
+    void MakeExcl(TCombList& list, TCombList& undo, int offset, int draws,
+                  const std::vector<uint64_t>& drawn);
     // The list without draws is made anew when next asked for.
     void ForgetExcl() { exclOffset_ = exclDraws_ = -1; }
 
-    // The lists trade buffers with the working list.
-    void LendFull(TCombList& list) { Lend(list, fullList_); }
-    void LendExcl(TCombList& list) { Lend(list, exclList_); }
-    // Takes a lent list back from the working list or its undo copy
-    // (undoOnly: from the undo copy only, when the list itself is about to
-    // be read); a list no longer held by either is forgotten.
-    void Reclaim(TCombList& list, TCombList& undo, bool undoOnly);
-    // The key (and parent) of list when it is a lent start list, unchanged.
-    TStepSource SourceOf(const TCombList& list) const;
+    // Lends a kept list to the working list list, whose undo copy is undo;
+    // any loan comes back first.
+    void LendFull(TCombList& list, TCombList& undo) { Lend(list, undo, TLoan::Full); }
+    void LendExcl(TCombList& list, TCombList& undo) { Lend(list, undo, TLoan::Excl); }
+    // The working list becomes its undo copy for a filtering that rewrites
+    // the whole list from it: a loan held by the undo copy comes back first,
+    // and one held by the list goes with it into the undo copy.
+    void MoveListToUndo(TCombList& list, TCombList& undo);
+    // Takes the loan back from whichever of the two holds it, before the
+    // list is made anew.
+    void TakeBack(TCombList& list, TCombList& undo);
+    // The key (and parent) of the working list while it holds a loan as
+    // lent; empty otherwise.
+    TStepSource SourceOf() const;
 
-    // Lets the memory go; a list lent to the working list stays there.
+    // Lets the memory go; a list lent to the working list stays there, no
+    // longer a loan.
     void Release();
 
   private:
-    void Lend(TCombList& list, TCombList& kept);
+    enum class TLoan { None, Full, Excl };
+    enum class TPlace { List, Undo };
+    void Lend(TCombList& list, TCombList& undo, TLoan which);
+    TCombList& Kept(TLoan which) { return which == TLoan::Full ? fullList_ : exclList_; }
+    void Return(TCombList& holder);
 
     TCombList fullList_, exclList_;
     std::optional<TCombsGenerateParams> full_;
@@ -64,10 +79,11 @@ class TStartLists {
     // The list without the latest draws is the full one of key exclFrom_
     // less those draws (0: made otherwise).
     uint64_t fullKey_ = 0, exclKey_ = 0, exclFrom_ = 0;
-    // The list lent, and the buffer and count it was lent with.
-    TCombList* lent_ = nullptr;
-    const TCombination* lentData_ = nullptr;
-    int64_t lentCount_ = 0;
+    // The list out on loan, where it is, and its count (a dropped undo copy
+    // keeps its buffer but not its count).
+    TLoan loan_ = TLoan::None;
+    TPlace place_ = TPlace::List;
+    int64_t loanCount_ = 0;
 };
 
 }  // namespace tessara
