@@ -1,6 +1,7 @@
 // A damaged record in the archive is read by no analysis: every statistic
 // that looks at the previous draw gives the value table (and its exported
-// title) and the filtered list of the same archive without that record.
+// title), the filtered list and the scenario forecast of the same archive
+// without that record.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "app/workspace.h"
 #include "export/workspace_export.h"
+#include "scenario/scenario_run.h"
 #include "stats/filter.h"
 #include "stats/value_table.h"
 #include "test_support.h"
@@ -23,6 +25,21 @@ struct TSide {
         ws.InitGameTables();
         ws.RegisterStats();
         ws.DrawsBook().Load();
+    }
+    // A forecast over my 20 numbers of one line per statistic, each keeping
+    // the values of the reference draw's rows; what it stakes (each stake
+    // holds the count its line left) and what the list holds at the end.
+    std::string Forecast(const std::vector<std::string>& lines) {
+        EXPECT_TRUE(ws.Stakes().Load());
+        // Off the newest draw, where an index into the other array would
+        // name another draw.
+        ws.DrawsBook().SetOffset(3);
+        ws.Settings().SetGenerateDefaults(
+            {gmOnlyMine, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"});
+        TScenarioRunner runner(ScenarioAreas(ws));
+        runner.SetRandomSeed(35);
+        EXPECT_TRUE(runner.Forecast(lines));
+        return std::to_string(ws.List().Count()) + "\n" + ws.Stakes().File().ReadAllBytes();
     }
     TValueTable Table(int method) {
         TValueTableOptions o;
@@ -109,6 +126,17 @@ TEST(DamagedDrawTest, StatisticsOfThePreviousDrawAgreeWithTheArchiveWithoutIt) {
     }
     EXPECT_GE(checked, 2 * 40);
     EXPECT_GT(filtered, checked / 2);
+
+    // The scenario engine takes its reference draw the same way, in the
+    // counted loops over its start list too.
+    std::vector<std::string> lines;
+    for (int m = 0; m < stats.Count(); ++m)
+        if (stats.IsAvailable(m) && (stats.Items(m).Class->Features & sfRefDraw))
+            lines.push_back("FULL:0#FIRST|TMF1#" + stats.Items(m).Code() +
+                            ":30#LVA:2#SF:0| | | | | | |");
+    const std::string expected = without.Forecast(lines);
+    EXPECT_GE(expected.size(), lines.size() * sizeof(TStakeRecord));
+    EXPECT_EQ(with.Forecast(lines), expected);
 }
 
 }  // namespace
